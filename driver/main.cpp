@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Entry point of molv, the thing editor in a window.
+#include "driver/driver.h"
+
+int main(int argc, char **argv)
+{
+    return RunMolv(argc, argv);
+}

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Map editor screen: opening the graphics screen, the map view with its status
+// panel, the editing loop and the beep that answers a refused key.
+#ifndef MOLV_EDITOR_H
+#define MOLV_EDITOR_H
+
+#include <cstdint>
+
+struct Thing;
+
+// The thing under the centre mark at the latest draw, or none. Written only
+// by DrawMapView; the editing loop reads it for Del and Ins.
+extern Thing *selectedThing;
+
+// The editing loop's view. Exists while EditThings runs.
+struct ViewState {
+    int16_t centreX;
+    int16_t centreY;
+    int16_t scale;   // map units per pixel, 1 to 40
+    int16_t speed;   // scroll step in pixels, 20 or 1
+};
+
+// The view of the running loop, for tests and the fuzz harness to look at
+// between keys; the loop itself is its only writer.
+extern ViewState viewState;
+
+constexpr int16_t minScale = 1;
+constexpr int16_t maxScale = 40;
+constexpr int16_t startScale = 10;
+constexpr int16_t fastSpeed = 20;
+constexpr int16_t slowSpeed = 1;
+
+void OpenDisplay();
+void CloseDisplay();
+void DrawMapView(int16_t centreX, int16_t centreY, int16_t scale);
+void EditThings();
+// 640 Hz for 100 ms, then silence.
+void Beep();
+
+#endif

@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The platform contract: the graphics screen, the keyboard and the speaker.
+//
+// The program talks to the machine only through this header. It stands in for
+// the DOS graphics library, the BIOS keyboard service and the PC speaker, under
+// the names the program's code uses. Two back ends implement it: the SDL2
+// window (molv) and the script-driven headless replay (molv-replay). The
+// screen itself, line drawing and text are shared by both (platform/common).
+#ifndef MOLV_PLATFORM_H
+#define MOLV_PLATFORM_H
+
+#include <cstdint>
+
+// ---- graphics -------------------------------------------------------------
+
+// Driver and mode numbers accepted by initgraph.
+constexpr int VGA = 9;
+constexpr int VGAHI = 2;
+
+// graphresult codes. 0 means the screen is open; failures are negative.
+constexpr int grOk = 0;
+constexpr int grNoDisplay = -2;   // no display could be opened
+constexpr int grNoFont = -3;      // the stroked font could not be loaded
+constexpr int grInvalidMode = -10;
+
+// Screen geometry and the 16-colour palette indices in use.
+constexpr int screenWidth = 640;
+constexpr int screenHeight = 480;
+constexpr int paletteSize = 16;
+
+// The screen: one palette index (0 to 15) per pixel, row by row. Drawn in
+// software, identical in every back end; read by the back ends to show it and
+// by tests and benchmarks to compare pictures.
+extern uint8_t screenPixels[screenHeight][screenWidth];
+
+// RGB of each palette index: the standard EGA/VGA colours.
+extern const uint32_t paletteRgb[paletteSize];
+
+// Opens the 640x480 16-colour screen. Sets the result read by graphresult.
+void initgraph(int *graphDriver, int *graphMode, const char *driverPath);
+// Result of the last initgraph: grOk or a negative code. Reading it resets it.
+int graphresult();
+// Text for a graphresult code, including the back end's reason if it had one.
+const char *grapherrormsg(int errorCode);
+void setbkcolor(int colour);
+void setlinestyle(int lineStyle, unsigned pattern, int thickness);
+void settextstyle(int font, int direction, int charSize);
+void setcolor(int colour);
+int getcolor();
+// Fills the whole screen with the background colour; the drawing colour stays.
+void cleardevice();
+// Bresenham line including both end points, clipped at the screen edges.
+void line(int x1, int y1, int x2, int y2);
+// Draws text in the stroked font, top-left corner of the first letter at (x, y).
+void outtextxy(int x, int y, const char *text);
+void closegraph();
+
+// Font numbers and the font this layer provides.
+constexpr int SMALL_FONT = 2;
+constexpr int HORIZ_DIR = 0;
+
+// Called by the map view when it has drawn a complete picture. The replay
+// traces it; the window has nothing to do (it shows the screen when the
+// program waits for a key).
+void FrameComplete();
+
+// ---- keyboard -------------------------------------------------------------
+
+// Waits for one keystroke and returns its BIOS value: character code in the
+// low byte, PC scan code (set 1) in the high byte.
+uint16_t WaitForKey();
+
+// ---- speaker --------------------------------------------------------------
+
+// Starts a square-wave tone of the given frequency; it sounds until SpeakerOff.
+void SpeakerTone(unsigned frequency);
+void SpeakerOff();
+// Waits the given number of milliseconds.
+void DelayMs(unsigned milliseconds);
+
+#endif

@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The one open thing extract file: opening, line reads, formatted writes and
+// closing, with the text-mode rules applied the same way on every host.
+//
+// Text mode is done by hand so that a file reads and writes alike everywhere:
+// a newline goes out as CR LF; on reading, a CR is dropped wherever it stands
+// (a file edited on either kind of system reads the same) and 0x1A, the old
+// end-of-file mark, ends the file.
+//
+// An output file is written under a temporary name beside its target and
+// moved over the target only once it is complete and closed, so a failed
+// write never leaves a half-written file and never damages the file that was
+// there (which may be the input file itself).
+#include "things/things.h"
+#include "driver/driver.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+FILE *dataFile = nullptr;
+char lineBuffer[lineBufferSize];
+
+// State of the open data file, set by OpenInputFile or CreateOutputFile.
+static bool dataFileIsOutput = false;
+static bool inputEnded = false;
+static const char *outputName = nullptr;      // the name as given, for messages
+static char *outputTarget = nullptr;          // where the file finally goes
+static char *temporaryPath = nullptr;         // what is being written, or none
+
+static bool IsDirectory(FILE *file)
+{
+    struct stat status;
+    return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+void OpenInputFile(const char *name)
+{
+    dataFile = fopen(name, "rb");
+    if (dataFile != nullptr && IsDirectory(dataFile)) {
+        fclose(dataFile);
+        dataFile = nullptr;
+    }
+    if (dataFile == nullptr)
+        ProgramError("unable to open input file \"%s\"", name);
+    dataFileIsOutput = false;
+    inputEnded = false;
+}
+
+static char *CopyText(const char *text)
+{
+    size_t length = strlen(text) + 1;
+    char *copy = static_cast<char *>(MustAlloc(length));
+    memcpy(copy, text, length);
+    return copy;
+}
+
+// Removes the temporary file, if one is being written, before a failure ends
+// the run.
+static void AbandonOutput()
+{
+    if (dataFile != nullptr)
+        fclose(dataFile);
+    dataFile = nullptr;
+    if (temporaryPath != nullptr)
+        unlink(temporaryPath);
+    temporaryPath = nullptr;
+}
+
+[[noreturn]] static void CannotCreate(const char *name)
+{
+    AbandonOutput();
+    ProgramError("unable to create output file \"%s\"", name);
+}
+
+[[noreturn]] static void WriteFailed()
+{
+    AbandonOutput();
+    ProgramError("error writing output file \"%s\"", outputName);
+}
+
+void CreateOutputFile(const char *name)
+{
+    dataFileIsOutput = true;
+    outputName = name;
+    temporaryPath = nullptr;
+
+    struct stat status;
+    bool exists = stat(name, &status) == 0;
+    if (exists && S_ISDIR(status.st_mode))
+        CannotCreate(name);
+    if (exists && !S_ISREG(status.st_mode)) {
+        // A device or a pipe is written where it is: moving a file over it
+        // would replace the node itself.
+        dataFile = fopen(name, "wb");
+        if (dataFile == nullptr)
+            CannotCreate(name);
+        outputTarget = nullptr;
+        return;
+    }
+    if (exists && access(name, W_OK) != 0)
+        CannotCreate(name);
+
+    // Write beside the file that a link points to, so that the link stays.
+    char resolved[PATH_MAX];
+    if (exists && realpath(name, resolved) != nullptr)
+        outputTarget = CopyText(resolved);
+    else
+        outputTarget = CopyText(name);
+
+    size_t length = strlen(outputTarget);
+    static const char suffix[] = ".tmp-XXXXXX";
+    temporaryPath = static_cast<char *>(MustAlloc(length + sizeof suffix));
+    memcpy(temporaryPath, outputTarget, length);
+    memcpy(temporaryPath + length, suffix, sizeof suffix);
+    int descriptor = mkstemp(temporaryPath);
+    if (descriptor < 0) {
+        temporaryPath = nullptr;
+        CannotCreate(name);
+    }
+    // The finished file gets the mode a newly created file would get, or the
+    // mode of the file it replaces.
+    mode_t mode;
+    if (exists) {
+        mode = status.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(descriptor, mode);
+    dataFile = fdopen(descriptor, "wb");
+    if (dataFile == nullptr) {
+        close(descriptor);
+        CannotCreate(name);
+    }
+}
+
+const char *ReadDataLine()
+{
+    int length = 0;
+    while (length < lineBufferSize - 1 && !inputEnded) {
+        int c = getc(dataFile);
+        if (c == EOF || c == 0x1A) {
+            inputEnded = true;
+            break;
+        }
+        if (c == '\r')
+            continue;
+        lineBuffer[length++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    lineBuffer[length] = '\0';
+    if (length == 0 || ferror(dataFile))
+        ProgramError("error reading from input file");
+    const char *p = lineBuffer;
+    while (*p == ' ' || *p == '\n')
+        ++p;
+    if (*p == '\0')
+        ProgramError("empty line read from input file");
+    return lineBuffer;
+}
+
+void WriteDataText(const char *format, ...)
+{
+    char text[256];
+    va_list arguments;
+    va_start(arguments, format);
+    int length = vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    if (length < 0 || length >= static_cast<int>(sizeof text))
+        WriteFailed();
+    for (int i = 0; i < length; ++i) {
+        if (text[i] == '\n' && putc('\r', dataFile) == EOF)
+            WriteFailed();
+        if (putc(text[i], dataFile) == EOF)
+            WriteFailed();
+    }
+}
+
+void WriteDataBytes(const void *bytes, size_t count)
+{
+    if (count > 0 && fwrite(bytes, 1, count, dataFile) != count)
+        WriteFailed();
+}
+
+void CloseDataFile()
+{
+    if (dataFile == nullptr)
+        return;
+    if (!dataFileIsOutput) {
+        fclose(dataFile);
+        dataFile = nullptr;
+        return;
+    }
+    // Every byte must be on disk before the file replaces the old one.
+    bool good = fflush(dataFile) == 0 && !ferror(dataFile);
+    if (good && temporaryPath != nullptr)
+        good = fsync(fileno(dataFile)) == 0;
+    int closed = fclose(dataFile);
+    dataFile = nullptr;
+    if (!good || closed != 0)
+        WriteFailed();
+    if (temporaryPath != nullptr) {
+        if (rename(temporaryPath, outputTarget) != 0)
+            WriteFailed();
+        temporaryPath = nullptr;
+    }
+}

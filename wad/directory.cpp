@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Opening the WAD, reading its directory and the checked readers.
+#include "wad/wad.h"
+#include "driver/driver.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+LumpDirectory lumpDirectory = {nullptr, nullptr, -1};
+
+void OpenWad(const char *fileName)
+{
+    lumpDirectory.wadStream = fopen(fileName, "rb");
+    if (lumpDirectory.wadStream == nullptr)
+        ProgramError("unable to open WAD file \"%s\"", fileName);
+    // A folder opens for reading on this host but is no file; refuse it as
+    // one that cannot be opened.
+    struct stat status;
+    lumpDirectory.fileSize = -1;
+    if (fstat(fileno(lumpDirectory.wadStream), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) {
+            fclose(lumpDirectory.wadStream);
+            lumpDirectory.wadStream = nullptr;
+            ProgramError("unable to open WAD file \"%s\"", fileName);
+        }
+        if (S_ISREG(status.st_mode))
+            lumpDirectory.fileSize = status.st_size;
+    }
+
+    char identification[5];
+    ReadWadBytes(identification, 4);
+    identification[4] = '\0';
+    if (strcmp(identification, "IWAD") != 0)
+        ProgramError("file \"%s\" is not a WAD file", fileName);
+
+    int32_t lumpCount = ReadWadLong();
+    int32_t directoryOffset = ReadWadLong();
+    lumpDirectory.firstLump = nullptr;
+    SeekWad(directoryOffset);
+
+    LumpEntry *last = nullptr;
+    for (int32_t i = 0; i < lumpCount; ++i) {
+        LumpEntry *entry = static_cast<LumpEntry *>(MustAlloc(sizeof(LumpEntry)));
+        entry->offset = ReadWadLong();
+        entry->size = ReadWadLong();
+        ReadWadBytes(entry->name, 8);
+        entry->name[8] = '\0';
+        entry->name[9] = '\0';
+        entry->next = nullptr;
+        if (last == nullptr)
+            lumpDirectory.firstLump = entry;
+        else
+            last->next = entry;
+        last = entry;
+    }
+}
+
+void CloseWad()
+{
+    if (lumpDirectory.wadStream != nullptr)
+        fclose(lumpDirectory.wadStream);
+    lumpDirectory.wadStream = nullptr;
+}
+
+void ReadWadBytes(void *buffer, int32_t count)
+{
+    if (count < 0 || fread(buffer, 1, static_cast<size_t>(count), lumpDirectory.wadStream) !=
+                         static_cast<size_t>(count))
+        ProgramError("error reading WAD file");
+}
+
+static unsigned ReadWadByte()
+{
+    int byte = getc(lumpDirectory.wadStream);
+    if (byte == EOF)
+        ProgramError("error reading WAD file");
+    return static_cast<unsigned>(byte);
+}
+
+int32_t ReadWadLong()
+{
+    uint32_t b0 = ReadWadByte();
+    uint32_t b1 = ReadWadByte();
+    uint32_t b2 = ReadWadByte();
+    uint32_t b3 = ReadWadByte();
+    return static_cast<int32_t>(b0 | b1 << 8 | b2 << 16 | b3 << 24);
+}
+
+uint16_t ReadWadShort()
+{
+    unsigned b0 = ReadWadByte();
+    unsigned b1 = ReadWadByte();
+    return static_cast<uint16_t>(b0 | b1 << 8);
+}
+
+void SeekWad(int32_t offset)
+{
+    if (offset < 0 || fseek(lumpDirectory.wadStream, offset, SEEK_SET) != 0)
+        ProgramError("WAD file positioning error");
+}
+
+LumpEntry *FindLump(LumpEntry *start, const char *name)
+{
+    for (LumpEntry *entry = start; entry != nullptr; entry = entry->next)
+        if (strcmp(entry->name, name) == 0)
+            return entry;
+    return nullptr;
+}

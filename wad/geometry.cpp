@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Loading the vertexes, linedefs and map bounds of one level.
+#include "wad/wad.h"
+#include "driver/driver.h"
+
+LevelGeometry levelGeometry;
+
+// Refuses, before anything is allocated for it, a lump whose records would be
+// read past the end of the file: the reads would fail anyway, and a corrupt
+// size must not make the program ask for gigabytes first.
+static void CheckLumpExtent(const LumpEntry *lump, int64_t bytesRead)
+{
+    if (lump->offset < 0)
+        ProgramError("WAD file positioning error");
+    if (bytesRead > 0 && lumpDirectory.fileSize >= 0 &&
+        lump->offset + bytesRead > lumpDirectory.fileSize)
+        ProgramError("error reading WAD file");
+}
+
+// The array size a lump gets: its size divided by the divisor. A quotient of
+// 0 or less (a lump too small, or a negative size) asks for no block, which
+// MustAlloc refuses with "out of memory".
+static size_t ArrayBytes(int32_t lumpSize, int32_t divisor)
+{
+    int32_t quotient = lumpSize / divisor;
+    return quotient > 0 ? static_cast<size_t>(quotient) : 0;
+}
+
+void LoadLevelGeometry()
+{
+    char marker[5] = {'E', static_cast<char>('0' + runSettings.game), 'M',
+                      static_cast<char>('0' + runSettings.level), '\0'};
+    LumpEntry *levelLump = FindLump(lumpDirectory.firstLump, marker);
+    if (levelLump == nullptr)
+        ProgramError("unable to find game level information");
+    // Both searches start at the marker and run on to the end of the
+    // directory, so either lump may come first and a level without its own
+    // takes the next level's.
+    LumpEntry *vertexLump = FindLump(levelLump, "VERTEXES");
+    if (vertexLump == nullptr)
+        ProgramError("unable to find vertex information");
+    LumpEntry *linedefLump = FindLump(levelLump, "LINEDEFS");
+    if (linedefLump == nullptr)
+        ProgramError("unable to find linedef information");
+
+    LevelGeometry &g = levelGeometry;
+    size_t vertexBytes = ArrayBytes(vertexLump->size, 2);
+    if (vertexBytes == 0)
+        MustAlloc(0);
+    g.numVertices = vertexLump->size / 4;
+    CheckLumpExtent(vertexLump, int64_t{g.numVertices} * 4);
+    g.vertexX = static_cast<int16_t *>(MustAlloc(vertexBytes));
+    g.vertexY = static_cast<int16_t *>(MustAlloc(vertexBytes));
+    g.minX = g.minY = g.maxX = g.maxY = 0;
+    SeekWad(vertexLump->offset);
+    for (int32_t i = 0; i < g.numVertices; ++i) {
+        int16_t x = static_cast<int16_t>(ReadWadShort());
+        g.vertexX[i] = x;
+        if (x > g.maxX)
+            g.maxX = x;
+        if (x < g.minX)
+            g.minX = x;
+        int16_t y = static_cast<int16_t>(ReadWadShort());
+        g.vertexY[i] = y;
+        if (y > g.maxY)
+            g.maxY = y;
+        if (y < g.minY)
+            g.minY = y;
+    }
+
+    g.numLinedefs = linedefLump->size > 0 ? linedefLump->size / 14 : 0;
+    size_t linedefBytes = ArrayBytes(linedefLump->size, 7);
+    if (linedefBytes == 0)
+        MustAlloc(0);
+    CheckLumpExtent(linedefLump, int64_t{g.numLinedefs} * 14);
+    g.linedefStart = static_cast<uint16_t *>(MustAlloc(linedefBytes));
+    g.linedefEnd = static_cast<uint16_t *>(MustAlloc(linedefBytes));
+    SeekWad(linedefLump->offset);
+    for (int32_t i = 0; i < g.numLinedefs; ++i) {
+        g.linedefStart[i] = ReadWadShort();
+        g.linedefEnd[i] = ReadWadShort();
+        for (int skip = 0; skip < 5; ++skip)
+            ReadWadShort();
+    }
+}

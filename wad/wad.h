@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// WAD reading: the lump directory, checked little-endian readers and the
+// geometry (vertexes, linedefs, bounds) of one level.
+//
+// On-disk layout, every number little-endian:
+//   header at offset 0:  char id[4] ("IWAD"), int32 lumpCount, int32 dirOffset
+//   directory at dirOffset, lumpCount entries of 16 bytes:
+//                        int32 offset, int32 size, char name[8] (NUL-padded,
+//                        or all 8 bytes used)
+//   VERTEXES: 4 bytes per vertex: int16 x, int16 y
+//   LINEDEFS: 14 bytes per linedef: uint16 start vertex, uint16 end vertex,
+//             five further 16-bit values that the editor does not need
+#ifndef MOLV_WAD_H
+#define MOLV_WAD_H
+
+#include <cstdint>
+#include <cstdio>
+
+struct LumpEntry {
+    char name[10];        // the 8 name bytes and two NULs: always terminated
+    int32_t offset;
+    int32_t size;
+    LumpEntry *next;      // following entry in directory order, or none
+};
+
+// The open WAD and its directory. OpenWad sets both; CloseWad closes the
+// stream; the directory stays for the rest of the run.
+struct LumpDirectory {
+    FILE *wadStream;
+    LumpEntry *firstLump;
+    // Size of the file when it is a regular file, else -1. Lets the level
+    // loader refuse a lump that reaches past the end before it allocates.
+    int64_t fileSize;
+};
+
+extern LumpDirectory lumpDirectory;
+
+// The level's map. Coordinates are 16-bit as in the WAD; counts are wider so
+// that a level of any lump size loads in full. Linedef vertex numbers are
+// unsigned as stored; one that is not below numVertices is not a vertex of the
+// level, and the map view skips that linedef.
+struct LevelGeometry {
+    int16_t *vertexX;
+    int16_t *vertexY;
+    uint16_t *linedefStart;
+    uint16_t *linedefEnd;
+    int32_t numVertices;
+    int32_t numLinedefs;
+    // Bounds over all vertices and the origin, so minX <= 0 <= maxX.
+    int16_t minX, minY, maxX, maxY;
+};
+
+extern LevelGeometry levelGeometry;
+
+void OpenWad(const char *fileName);
+void CloseWad();
+void ReadWadBytes(void *buffer, int32_t count);
+int32_t ReadWadLong();
+uint16_t ReadWadShort();
+void SeekWad(int32_t offset);
+// First entry at or after start whose name equals name, or none.
+LumpEntry *FindLump(LumpEntry *start, const char *name);
+
+// Loads VERTEXES and LINEDEFS of level E<game>M<level> of runSettings.
+void LoadLevelGeometry();
+
+#endif
