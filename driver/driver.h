@@ -33,6 +33,10 @@ constexpr int exitProgramError = 20;
 // A request for 0 bytes gets no block. Blocks are never given back.
 void *MustAlloc(size_t size);
 
+// Gives back every block MustAlloc handed out. Only for harnesses that run the
+// program many times in one process; the program itself never calls it.
+void ReleaseAllBlocks();
+
 // Ends the process with the given exit code after flushing standard output.
 // Every end of the program (usage, ProgramError, the replay) goes through it.
 [[noreturn]] void EndProcess(int code);

@@ -3,6 +3,8 @@
 #include "driver/driver.h"
 
 #include <cstdarg>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,8 +12,18 @@
 // The fuzz harness must survive the failure path, so a fuzz build hands the
 // end of the process to it instead of exiting (fuzz/fuzz_support.cpp).
 [[noreturn]] void FuzzEndProcess(int code);
-void *FuzzAllocate(size_t size);
 #endif
+
+// Every block MustAlloc hands out stays linked into this chain, so the blocks
+// the program stops using (a deleted thing, a discarded list) stay reachable
+// until the process ends instead of showing up as leaks; only a harness that
+// runs the program many times in one process gives them back.
+struct BlockHeader {
+    BlockHeader *next;
+    alignas(std::max_align_t) unsigned char data[1];
+};
+
+static BlockHeader *allocatedBlocks = nullptr;
 
 void EndProcess(int code)
 {
@@ -40,12 +52,22 @@ void *MustAlloc(size_t size)
     // such a request gets none.
     if (size == 0)
         ProgramError("out of memory");
-#ifdef MOLV_FUZZING
-    void *block = FuzzAllocate(size);
-#else
-    void *block = malloc(size);
-#endif
+    constexpr size_t headerSize = offsetof(BlockHeader, data);
+    BlockHeader *block = nullptr;
+    if (size <= SIZE_MAX - headerSize)
+        block = static_cast<BlockHeader *>(malloc(headerSize + size));
     if (block == nullptr)
         ProgramError("out of memory");
-    return block;
+    block->next = allocatedBlocks;
+    allocatedBlocks = block;
+    return reinterpret_cast<unsigned char *>(block) + headerSize;
+}
+
+void ReleaseAllBlocks()
+{
+    while (allocatedBlocks != nullptr) {
+        BlockHeader *next = allocatedBlocks->next;
+        free(allocatedBlocks);
+        allocatedBlocks = next;
+    }
 }

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 
-RunSettings runSettings;
 
 static const char *const programVersion = "2.00";
 static const char *const programTitle = "Thing Editor";
