@@ -18,12 +18,14 @@ static void CheckLumpExtent(const LumpEntry *lump, int64_t bytesRead)
 }
 
 // The array size a lump gets: its size divided by the divisor. A quotient of
-// 0 or less (a lump too small, or a negative size) asks for no block, which
-// MustAlloc refuses with "out of memory".
+// 0 (a lump too small to hold a record) asks for no block, which MustAlloc
+// refuses with "out of memory"; a negative size is a damaged directory entry.
 static size_t ArrayBytes(int32_t lumpSize, int32_t divisor)
 {
     int32_t quotient = lumpSize / divisor;
-    return quotient > 0 ? static_cast<size_t>(quotient) : 0;
+    if (quotient < 0)
+        ProgramError("error reading WAD file");
+    return static_cast<size_t>(quotient);
 }
 
 void LoadLevelGeometry()
@@ -68,8 +70,8 @@ void LoadLevelGeometry()
             g.minY = y;
     }
 
-    g.numLinedefs = linedefLump->size > 0 ? linedefLump->size / 14 : 0;
     size_t linedefBytes = ArrayBytes(linedefLump->size, 7);
+    g.numLinedefs = linedefLump->size / 14;
     if (linedefBytes == 0)
         MustAlloc(0);
     CheckLumpExtent(linedefLump, int64_t{g.numLinedefs} * 14);
