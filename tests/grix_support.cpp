@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// WAD reading, thing rows and the grix runner of the grix tests.
+#include "tests/grix_support.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <sstream>
+
+const char *const grixBanner =
+    "Varnholt, ver 2.00, Thing Extractor.\n"
+    "Extracts and includes the things of a DOOM level; free software under the GPL.\n\n";
+
+static int64_t Long(const std::string &bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= uint32_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
+    return static_cast<int32_t>(value);
+}
+
+bool ParseWadFile(const std::string &path, ParsedWad &wad, std::string &failure)
+{
+    std::string bytes;
+    if (!ReadFile(path, bytes)) {
+        failure = "cannot read " + path;
+        return false;
+    }
+    if (bytes.size() < 12) {
+        failure = "no header";
+        return false;
+    }
+    wad.identification = bytes.substr(0, 4);
+    int64_t count = Long(bytes, 4);
+    int64_t directory = Long(bytes, 8);
+    int64_t fileSize = static_cast<int64_t>(bytes.size());
+    if (count < 0 || directory < 12 || directory + 16 * count > fileSize) {
+        failure = "directory outside the file";
+        return false;
+    }
+    wad.lumps.clear();
+    for (int64_t i = 0; i < count; ++i) {
+        size_t entry = static_cast<size_t>(directory + 16 * i);
+        int64_t offset = Long(bytes, entry);
+        int64_t size = Long(bytes, entry + 4);
+        if (size < 0 || (size > 0 && (offset < 0 || offset + size > fileSize))) {
+            failure = "lump " + std::to_string(i) + " outside the file";
+            return false;
+        }
+        std::string name = bytes.substr(entry + 8, 8);
+        name = name.substr(0, name.find('\0'));
+        ParsedLump lump{name, {}};
+        if (size > 0)
+            lump.data.assign(bytes.begin() + offset, bytes.begin() + offset + size);
+        wad.lumps.push_back(lump);
+    }
+    return true;
+}
+
+std::vector<ParsedLump> LevelOf(const ParsedWad &wad, const std::string &marker)
+{
+    static const std::vector<std::string> levelNames = {
+        "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
+        "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"};
+    std::vector<ParsedLump> level;
+    for (size_t i = 0; i < wad.lumps.size(); ++i) {
+        if (wad.lumps[i].name != marker)
+            continue;
+        level.push_back(wad.lumps[i]);
+        for (size_t j = i + 1; j < wad.lumps.size(); ++j) {
+            const std::string &name = wad.lumps[j].name;
+            if (std::find(levelNames.begin(), levelNames.end(), name) == levelNames.end() ||
+                FindParsedLump(level, name) != nullptr)
+                break;
+            level.push_back(wad.lumps[j]);
+        }
+        break;
+    }
+    return level;
+}
+
+const Bytes *FindParsedLump(const std::vector<ParsedLump> &lumps, const std::string &name)
+{
+    for (const ParsedLump &lump : lumps)
+        if (lump.name == name)
+            return &lump.data;
+    return nullptr;
+}
+
+ThingRows ThingsOfLump(const Bytes &lump)
+{
+    ThingRows rows;
+    for (size_t at = 0; at + 10 <= lump.size(); at += 10) {
+        std::vector<int> row;
+        for (size_t field = 0; field < 5; ++field)
+            row.push_back(static_cast<int16_t>(lump[at + 2 * field] | lump[at + 2 * field + 1] << 8));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+ThingRows ThingsOfFile(const std::string &text)
+{
+    ThingRows rows;
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line);   // header
+    std::getline(lines, line);   // count
+    while (std::getline(lines, line) && line.rfind("END", 0) != 0) {
+        std::istringstream fields(line);
+        std::vector<int> row(5);
+        for (int &value : row)
+            fields >> value;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+RunResult RunGrix(const std::vector<std::string> &arguments)
+{
+    return RunProgram(BinaryPath("grix"), arguments);
+}
+
+std::vector<std::string> ListFolder(const std::string &path)
+{
+    std::vector<std::string> names;
+    DIR *folder = opendir(path.c_str());
+    if (folder == nullptr)
+        return names;
+    while (dirent *entry = readdir(folder)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(folder);
+    std::sort(names.begin(), names.end());
+    return names;
+}

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// What the grix tests share: running grix, reading a WAD back lump by lump,
+// and the things of a THINGS lump or of a thing extract file.
+#ifndef MOLV_TESTS_GRIX_SUPPORT_H
+#define MOLV_TESTS_GRIX_SUPPORT_H
+
+#include "tests/support/wad_fixture.h"
+
+#include <string>
+#include <vector>
+
+struct ParsedLump {
+    std::string name;
+    Bytes data;
+};
+
+struct ParsedWad {
+    std::string identification;
+    std::vector<ParsedLump> lumps;
+};
+
+using ThingRows = std::vector<std::vector<int>>;
+
+// Reads a whole WAD, checking every directory entry against the file. False
+// (with a reason in failure) when the file is not a well-formed WAD.
+bool ParseWadFile(const std::string &path, ParsedWad &wad, std::string &failure);
+
+// The marker of a level and the level lumps that follow it, as the source
+// has them.
+std::vector<ParsedLump> LevelOf(const ParsedWad &wad, const std::string &marker);
+
+// The data of the first lump of that name in lumps, or nullptr.
+const Bytes *FindParsedLump(const std::vector<ParsedLump> &lumps, const std::string &name);
+
+// Five signed 16-bit values per thing.
+ThingRows ThingsOfLump(const Bytes &lump);
+
+// The things of a thing extract file (the lines between count line and END).
+ThingRows ThingsOfFile(const std::string &text);
+
+// grix with these arguments.
+RunResult RunGrix(const std::vector<std::string> &arguments);
+
+// The banner grix prints first.
+extern const char *const grixBanner;
+
+// The names in a folder, sorted.
+std::vector<std::string> ListFolder(const std::string &path);
+
+#endif

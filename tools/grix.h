@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// grix: the command line, the lumps of one level and the new WAD built from
+// them and the edited things.
+//
+// New WAD layout (a PWAD that holds the one level), every number
+// little-endian:
+//   header:    char id[4] ("PWAD"), int32 lumpCount, int32 dirOffset
+//   lump data: the level's lumps in source order, directly after the header
+//   directory: lumpCount entries of 16 bytes (int32 offset, int32 size,
+//              char name[8] NUL-padded), after the data
+// THINGS holds 10 bytes per thing: int16 x, y, angle, type, flags.
+#ifndef MOLV_TOOLS_GRIX_H
+#define MOLV_TOOLS_GRIX_H
+
+#include <cstdint>
+
+struct LumpEntry;
+
+enum GrixCommand {
+    extractThings,
+    includeThings,
+};
+
+// What the command line asked for. Set by ParseGrixArguments, read by RunGrix.
+extern GrixCommand grixCommand;
+
+// The marker and the lumps of a level: at most one of each level lump name.
+constexpr int maxLevelLumps = 11;
+
+struct LevelLump {
+    const LumpEntry *entry;   // its entry in the source directory
+    uint8_t *data;            // its bytes once loaded; none when empty
+};
+
+// The level of the run in the source WAD. FindLevelLumps fills it; the
+// loaders and the new WAD's writer read it.
+struct LevelLumps {
+    char levelName[5];          // "E1M1"
+    LevelLump lumps[maxLevelLumps];   // the marker first, then source order
+    int count;
+    int thingsIndex;            // which of the lumps is THINGS
+};
+
+extern LevelLumps levelLumps;
+
+void ParseGrixArguments(int argumentCount, char **arguments);
+[[noreturn]] void PrintGrixUsage(const char *programName);
+int RunGrix(int argumentCount, char **arguments);
+
+// Finds level E<game>M<level> of runSettings in the open WAD and checks that
+// each of its lumps lies within the file.
+void FindLevelLumps();
+// Reads the level's THINGS lump into the thing list.
+void LoadThingsLump();
+// Reads the bytes of every lump of the level but THINGS.
+void LoadOtherLumps();
+// Writes runSettings.outputFileName: the level with the thing list as THINGS.
+void WriteLevelWad();
+
+#endif

@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Entry point of grix, the thing extractor.
+#include "driver/driver.h"
+#include "tools/grix.h"
+
+int main(int argc, char **argv)
+{
+    EndProcess(RunGrix(argc, argv));
+}

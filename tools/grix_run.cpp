@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The run sequence of grix, its command line, banner and usage text.
+#include "driver/driver.h"
+#include "things/things.h"
+#include "tools/grix.h"
+#include "wad/wad.h"
+
+#include <cstdio>
+#include <strings.h>
+#include <sys/stat.h>
+
+GrixCommand grixCommand;
+
+static void PrintGrixBanner()
+{
+    printf("Varnholt, ver 2.00, Thing Extractor.\n");
+    printf("Extracts and includes the things of a DOOM level; free software under the GPL.\n\n");
+}
+
+void PrintGrixUsage(const char *programName)
+{
+    printf("Usage is:  %s  <wadfilename> EXTRACT_THINGS <game> <level> <output>\n", programName);
+    printf("      or:  %s  <wadfilename> INCLUDE_THINGS <game> <level> <input> <newwad>\n",
+           programName);
+    printf("<WadFileName>    The Original WAD file\n");
+    printf("<game>           Episode (1 to 3)\n");
+    printf("<level>          Level (1 to 9)\n");
+    printf("<output>         Data file for MOLV\n");
+    printf("<input>          Result from MOLV\n");
+    printf("<newwad>         New WAD file with the level and its new things\n\n");
+    printf("Generally to edit a file do these four steps.\n");
+    printf("GRIX <wadfilename> EXTRACT_THINGS <game> <level> things.dat\n");
+    printf("MOLV <wadfilename> <game> <level> things.dat newthings.dat\n");
+    printf("GRIX <wadfilename> INCLUDE_THINGS <game> <level> newthings.dat NEWWAD.WAD\n");
+    printf("DOOM -FILE NEWWAD.WAD\n");
+    EndProcess(exitUsage);
+}
+
+void ParseGrixArguments(int argumentCount, char **arguments)
+{
+    const char *programName = argumentCount > 0 && arguments[0] != nullptr ? arguments[0] : "";
+    if (argumentCount < 3)
+        PrintGrixUsage(programName);
+    const char *command = arguments[2];
+    if (strcasecmp(command, "EXTRACT_THINGS") == 0) {
+        grixCommand = extractThings;
+    } else if (strcasecmp(command, "INCLUDE_THINGS") == 0) {
+        grixCommand = includeThings;
+    } else {
+        printf("Unknown command \"%s\".\n\n", command);
+        PrintGrixUsage(programName);
+    }
+    if (argumentCount != (grixCommand == extractThings ? 6 : 7))
+        PrintGrixUsage(programName);
+
+    runSettings.wadFileName = arguments[1];
+    runSettings.game = ConvertDecimal(arguments[3]);
+    if (runSettings.game < 1 || runSettings.game > 3) {
+        printf("Invalid game value.\n\n");
+        PrintGrixUsage(programName);
+    }
+    runSettings.level = ConvertDecimal(arguments[4]);
+    if (runSettings.level < 1 || runSettings.level > 9) {
+        printf("Invalid level value.\n\n");
+        PrintGrixUsage(programName);
+    }
+    if (grixCommand == extractThings) {
+        runSettings.inputFileName = nullptr;
+        runSettings.outputFileName = arguments[5];
+    } else {
+        runSettings.inputFileName = arguments[5];
+        runSettings.outputFileName = arguments[6];
+    }
+}
+
+// The output replaces its target by a rename, so an output that names the WAD
+// (or a link to it) would replace the WAD, which is only ever read.
+static void RefuseWritingWad()
+{
+    struct stat wad, output;
+    if (stat(runSettings.wadFileName, &wad) == 0 &&
+        stat(runSettings.outputFileName, &output) == 0 && wad.st_dev == output.st_dev &&
+        wad.st_ino == output.st_ino)
+        ProgramError("output file \"%s\" is the WAD file itself", runSettings.outputFileName);
+}
+
+int RunGrix(int argumentCount, char **arguments)
+{
+    PrintGrixBanner();
+    ParseGrixArguments(argumentCount, arguments);
+    RefuseWritingWad();
+    OpenWad(runSettings.wadFileName);
+    FindLevelLumps();
+    if (grixCommand == extractThings) {
+        LoadThingsLump();
+        CloseWad();
+        WriteThingsFile();
+    } else {
+        LoadOtherLumps();
+        CloseWad();
+        ReadThingsFile();
+        WriteLevelWad();
+    }
+    return exitSuccess;
+}

@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Finding the lumps of one level in the WAD, checking where they lie, and
+// reading them: THINGS into the thing list, the others as bytes.
+#include "driver/driver.h"
+#include "things/things.h"
+#include "tools/grix.h"
+#include "wad/wad.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sys/types.h>
+
+LevelLumps levelLumps;
+
+// The lumps that make up a DOOM level after its marker.
+static const char *const levelLumpNames[] = {
+    "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
+    "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP",
+};
+
+static bool IsLevelLumpName(const char *name)
+{
+    for (const char *levelName : levelLumpNames)
+        if (strcmp(name, levelName) == 0)
+            return true;
+    return false;
+}
+
+static bool AlreadyInLevel(const char *name)
+{
+    for (int i = 0; i < levelLumps.count; ++i)
+        if (strcmp(levelLumps.lumps[i].entry->name, name) == 0)
+            return true;
+    return false;
+}
+
+// The size of the WAD. OpenWad knows it for a regular file; anything else
+// that got this far can still be measured by seeking to its end.
+static int64_t WadFileSize()
+{
+    if (lumpDirectory.fileSize >= 0)
+        return lumpDirectory.fileSize;
+    off_t end = -1;
+    if (fseeko(lumpDirectory.wadStream, 0, SEEK_END) == 0)
+        end = ftello(lumpDirectory.wadStream);
+    if (end < 0)
+        ProgramError("WAD file positioning error");
+    return end;
+}
+
+// Every lump is checked against the file before any of them is read, so a
+// corrupt directory is refused with its reason instead of with a failed read,
+// and no size from it is ever allocated unless the file really holds it.
+static void CheckExtent(const LumpEntry *lump, int64_t fileSize)
+{
+    if (lump->size < 0)
+        ProgramError("lump %s of level %s has a negative size", lump->name,
+                     levelLumps.levelName);
+    if (lump->size == 0)
+        return;
+    if (lump->offset < 0)
+        ProgramError("lump %s of level %s starts before the beginning of the WAD file",
+                     lump->name, levelLumps.levelName);
+    if (int64_t{lump->offset} + lump->size > fileSize)
+        ProgramError("lump %s of level %s reaches past the end of the WAD file", lump->name,
+                     levelLumps.levelName);
+}
+
+void FindLevelLumps()
+{
+    LevelLumps &level = levelLumps;
+    // The command line has already kept game and level to one digit each.
+    level.levelName[0] = 'E';
+    level.levelName[1] = static_cast<char>('0' + runSettings.game);
+    level.levelName[2] = 'M';
+    level.levelName[3] = static_cast<char>('0' + runSettings.level);
+    level.levelName[4] = '\0';
+    const LumpEntry *marker = FindLump(lumpDirectory.firstLump, level.levelName);
+    if (marker == nullptr)
+        ProgramError("level %s not found in WAD file \"%s\"", level.levelName,
+                     runSettings.wadFileName);
+
+    level.count = 0;
+    level.thingsIndex = -1;
+    level.lumps[level.count++] = LevelLump{marker, nullptr};
+    // A name met a second time cannot belong to the same level; the level
+    // ends before it as it ends before any other lump. So a level never has
+    // more lumps than there are level lump names.
+    for (const LumpEntry *entry = marker->next;
+         entry != nullptr && IsLevelLumpName(entry->name) && !AlreadyInLevel(entry->name);
+         entry = entry->next) {
+        if (strcmp(entry->name, "THINGS") == 0)
+            level.thingsIndex = level.count;
+        level.lumps[level.count++] = LevelLump{entry, nullptr};
+    }
+    if (level.thingsIndex < 0)
+        ProgramError("level %s has no THINGS lump", level.levelName);
+
+    int64_t fileSize = WadFileSize();
+    for (int i = 0; i < level.count; ++i)
+        CheckExtent(level.lumps[i].entry, fileSize);
+}
+
+void LoadThingsLump()
+{
+    const LumpEntry *lump = levelLumps.lumps[levelLumps.thingsIndex].entry;
+    const char *levelName = levelLumps.levelName;
+    if (lump->size % 10 != 0)
+        ProgramError("THINGS lump of level %s holds %d bytes, not a multiple of 10", levelName,
+                     lump->size);
+    int32_t count = lump->size / 10;
+    if (count == 0)
+        ProgramError("level %s has no things", levelName);
+    // The thing extract file counts in 16 bits, as does the thing list.
+    if (count > maxThings)
+        ProgramError("level %s has %d things, more than %d", levelName, count, maxThings);
+
+    thingList.head = nullptr;
+    thingList.tail = nullptr;
+    thingList.count = static_cast<int16_t>(count);
+    SeekWad(lump->offset);
+    for (int32_t i = 0; i < count; ++i) {
+        Thing *thing = static_cast<Thing *>(MustAlloc(sizeof(Thing)));
+        thing->x = static_cast<int16_t>(ReadWadShort());
+        thing->y = static_cast<int16_t>(ReadWadShort());
+        thing->angle = static_cast<int16_t>(ReadWadShort());
+        thing->type = static_cast<int16_t>(ReadWadShort());
+        thing->when = static_cast<int16_t>(ReadWadShort());
+        AppendThing(thing);
+    }
+}
+
+void LoadOtherLumps()
+{
+    for (int i = 0; i < levelLumps.count; ++i) {
+        LevelLump &lump = levelLumps.lumps[i];
+        lump.data = nullptr;
+        if (i == levelLumps.thingsIndex || lump.entry->size == 0)
+            continue;
+        lump.data = static_cast<uint8_t *>(MustAlloc(static_cast<size_t>(lump.entry->size)));
+        SeekWad(lump.entry->offset);
+        ReadWadBytes(lump.data, lump.entry->size);
+    }
+}
