@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The shared harness: the fuzz build's end of the process, output capture,
+// scratch files and the reset between runs.
+#include "fuzz/fuzz_support.h"
+#include "driver/driver.h"
+#include "things/things.h"
+#include "wad/wad.h"
+
+#include <csetjmp>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The run in progress: where its end jumps to and the code it ended with.
+// Set by GuardedRun, used by FuzzEndProcess.
+static jmp_buf *activeRun = nullptr;
+static int endCode = 0;
+
+// The program's process end in the fuzz build (declared in driver/errors.cpp).
+[[noreturn]] void FuzzEndProcess(int code)
+{
+    if (activeRun == nullptr)
+        Finding("process end with code %d outside a guarded run", code);
+    endCode = code;
+    jmp_buf *run = activeRun;
+    activeRun = nullptr;
+    longjmp(*run, 1);
+}
+
+int GuardedRun(void (*body)())
+{
+    jmp_buf run;
+    if (setjmp(run) != 0)
+        return endCode;
+    activeRun = &run;
+    body();
+    activeRun = nullptr;
+    return bodyReturned;
+}
+
+// Standard output while a capture runs: a stream over a fixed buffer. The
+// program writes with printf, which goes through the stdout variable.
+static char captureBuffer[1 << 16];
+static FILE *realStdout = nullptr;
+
+void BeginCapture()
+{
+    fflush(stdout);
+    realStdout = stdout;
+    memset(captureBuffer, 0, sizeof captureBuffer);
+    stdout = fmemopen(captureBuffer, sizeof captureBuffer, "w");
+    if (stdout == nullptr)
+        Finding("cannot capture standard output");
+}
+
+std::string EndCapture()
+{
+    fflush(stdout);
+    long length = ftell(stdout);
+    fclose(stdout);
+    stdout = realStdout;
+    if (length < 0 || static_cast<size_t>(length) >= sizeof captureBuffer)
+        Finding("the program printed more than the capture holds");
+    return std::string(captureBuffer, static_cast<size_t>(length));
+}
+
+// The scratch folder, made on first use and removed when the process ends.
+static std::string scratchFolder;
+
+static void RemoveScratch()
+{
+    DIR *folder = opendir(scratchFolder.c_str());
+    if (folder == nullptr)
+        return;
+    while (dirent *entry = readdir(folder)) {
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+            unlink((scratchFolder + "/" + entry->d_name).c_str());
+    }
+    closedir(folder);
+    rmdir(scratchFolder.c_str());
+}
+
+std::string ScratchPath(const char *name)
+{
+    if (scratchFolder.empty()) {
+        // A memory file system keeps millions of small writes off the disk.
+        const char *base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        scratchFolder = std::string(base) + "/molv-fuzz-" + std::to_string(getpid());
+        mkdir(scratchFolder.c_str(), 0700);
+        atexit(RemoveScratch);
+    }
+    return scratchFolder + "/" + name;
+}
+
+void WriteScratchFile(const std::string &path, const uint8_t *data, size_t size)
+{
+    int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (descriptor < 0)
+        Finding("cannot write scratch file %s", path.c_str());
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = write(descriptor, data + done, size - done);
+        if (n <= 0)
+            Finding("cannot write scratch file %s", path.c_str());
+        done += static_cast<size_t>(n);
+    }
+    close(descriptor);
+}
+
+bool ReadWholeFile(const std::string &path, std::string &bytes)
+{
+    FILE *file = fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    bytes.clear();
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, n);
+    fclose(file);
+    return true;
+}
+
+bool ScratchHolds(const char *text)
+{
+    ScratchPath("");
+    DIR *folder = opendir(scratchFolder.c_str());
+    if (folder == nullptr)
+        return false;
+    bool found = false;
+    while (dirent *entry = readdir(folder))
+        found = found || strstr(entry->d_name, text) != nullptr;
+    closedir(folder);
+    return found;
+}
+
+void ResetProgramState()
+{
+    if (lumpDirectory.wadStream != nullptr)
+        fclose(lumpDirectory.wadStream);
+    lumpDirectory = LumpDirectory{nullptr, nullptr, -1};
+    levelGeometry = LevelGeometry{};
+    if (dataFile != nullptr)
+        fclose(dataFile);
+    dataFile = nullptr;
+    thingList = ThingList{nullptr, nullptr, 0};
+    ReleaseAllBlocks();
+}
+
+void Finding(const char *format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    fputs("FINDING: ", stderr);
+    vfprintf(stderr, format, arguments);
+    fputs("\n", stderr);
+    va_end(arguments);
+    abort();
+}
+
+// The lowest free descriptor, which moves up when one is left open.
+static int LowestFreeDescriptor()
+{
+    int probe = open("/dev/null", O_RDONLY);
+    if (probe >= 0)
+        close(probe);
+    return probe;
+}
+
+// Taken at the start of each run: between runs libFuzzer itself may open
+// descriptors that it keeps (the pipes to the symbolizer).
+static int lowestFreeAtStart = -1;
+
+void BeginDescriptorCheck()
+{
+    lowestFreeAtStart = LowestFreeDescriptor();
+}
+
+void CheckNoDescriptorLeak()
+{
+    int lowestFree = LowestFreeDescriptor();
+    if (lowestFree != lowestFreeAtStart)
+        Finding("file descriptor leak: lowest free descriptor %d, was %d", lowestFree,
+                lowestFreeAtStart);
+}
+
+std::string ErrorLine(const std::string &message)
+{
+    return "Program Error: *** " + message + " ***\n";
+}

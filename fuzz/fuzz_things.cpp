@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Fuzz target: the thing extract file reader on arbitrary file bytes.
+//
+// Every run must either end with exactly one error line of the reader (after
+// the "Reading" line when the count was good) and exit code 20, or fill a
+// well-formed list of count things which, written out, reads back the same.
+#include "driver/driver.h"
+#include "fuzz/fuzz_support.h"
+#include "things/things.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Paths of the run's files.
+std::string inputPath, outputPath;
+
+void ReadInput()
+{
+    runSettings.inputFileName = inputPath.c_str();
+    ReadThingsFile();
+}
+
+void WriteOutput()
+{
+    runSettings.outputFileName = outputPath.c_str();
+    WriteThingsFile();
+}
+
+void ReadOutput()
+{
+    runSettings.inputFileName = outputPath.c_str();
+    ReadThingsFile();
+}
+
+struct Fields {
+    int16_t x, y, angle, type, when;
+    bool operator==(const Fields &) const = default;
+};
+
+// The things of a well-formed list, or a finding when the list is not.
+std::vector<Fields> CheckedList()
+{
+    std::vector<Fields> things;
+    const Thing *last = nullptr;
+    for (const Thing *t = thingList.head; t != nullptr; t = t->next) {
+        if (things.size() > static_cast<size_t>(maxThings))
+            Finding("the list does not end");
+        things.push_back({t->x, t->y, t->angle, t->type, t->when});
+        last = t;
+    }
+    if (thingList.tail != last)
+        Finding("tail is not the last thing of the list");
+    if (static_cast<size_t>(thingList.count) != things.size())
+        Finding("count %d, but the list holds %zu things", thingList.count, things.size());
+    return things;
+}
+
+std::string ReadingLine(int count)
+{
+    return "Reading " + std::to_string(count) + " things...\n";
+}
+
+void CheckFailure(int code, const std::string &out)
+{
+    if (code != exitProgramError)
+        Finding("exit code %d, not %d", code, exitProgramError);
+    // Failures that can only come before the count is known.
+    const std::string early[] = {
+        "file \"" + inputPath + "\" is not a VHN thing extract",
+        "Invalid number of things in input file",
+    };
+    for (const std::string &message : early)
+        if (out == ErrorLine(message))
+            return;
+    // What follows the "Reading" line, if there is one.
+    std::string rest = out;
+    bool counted = false;
+    if (rest.rfind("Reading ", 0) == 0) {
+        size_t end = rest.find(" things...\n");
+        if (end == std::string::npos)
+            Finding("unexpected output: \"%s\"", out.c_str());
+        int count = std::atoi(rest.c_str() + 8);
+        if (count < 1 || count > maxThings || rest.substr(0, end + 11) != ReadingLine(count))
+            Finding("bad reading line in \"%s\"", out.c_str());
+        rest = rest.substr(end + 11);
+        counted = true;
+    }
+    if (rest == ErrorLine("error reading from input file") ||
+        rest == ErrorLine("empty line read from input file"))
+        return;
+    if (counted && rest == ErrorLine("end of file \"" + inputPath + "\" not found"))
+        return;
+    Finding("unexpected output: \"%s\"", out.c_str());
+}
+
+// Writes the list, reads the written file back and compares.
+void CheckRoundTrip(const std::vector<Fields> &things)
+{
+    BeginCapture();
+    int code = GuardedRun(WriteOutput);
+    std::string out = EndCapture();
+    if (code != bodyReturned || out != "Saving " + std::to_string(things.size()) + " things...\n")
+        Finding("writing a good list failed: code %d, \"%s\"", code, out.c_str());
+    if (ScratchHolds(".tmp-"))
+        Finding("a temporary file was left beside the output");
+    ResetProgramState();
+
+    BeginCapture();
+    code = GuardedRun(ReadOutput);
+    out = EndCapture();
+    if (code != bodyReturned || out != ReadingLine(static_cast<int>(things.size())))
+        Finding("reading the written file failed: code %d, \"%s\"", code, out.c_str());
+    if (CheckedList() != things)
+        Finding("the written file reads back to other things");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    BeginDescriptorCheck();
+    if (inputPath.empty()) {
+        inputPath = ScratchPath("things.dat");
+        outputPath = ScratchPath("written.dat");
+    }
+    WriteScratchFile(inputPath, data, size);
+
+    BeginCapture();
+    int code = GuardedRun(ReadInput);
+    std::string out = EndCapture();
+    if (code == bodyReturned) {
+        std::vector<Fields> things = CheckedList();
+        if (things.empty() || out != ReadingLine(thingList.count))
+            Finding("a good read printed \"%s\" for %zu things", out.c_str(), things.size());
+        if (dataFile != nullptr)
+            Finding("the input file was left open");
+        CheckRoundTrip(things);
+    } else {
+        CheckFailure(code, out);
+    }
+    ResetProgramState();
+    CheckNoDescriptorLeak();
+    return 0;
+}
