@@ -290,8 +290,8 @@ TEST_F(EditorTest, PickerMenusAndValueEntry)
 
 TEST_F(EditorTest, PickerTextsAppearWhereTheyAreDrawn)
 {
-    Replay("t shot:class.pgm 3 shot:menu.pgm "
-           "t 5 shot:entry.pgm 1 shot:one.pgm 2 3 4 shot:four.pgm e");
+    Replay("t shot:class.pgm 3 shot:menu.pgm 1 "
+           "t 5 shot:entry.pgm 1 shot:one.pgm 2 3 shot:three.pgm 4 shot:four.pgm e");
     Screen classLine = Shot("class.pgm");
     EXPECT_GT(classLine.Count(14, 20, 10, 640, 20), 100);
     EXPECT_EQ(classLine.Count(14, 0, 20, 640, 60), 0);
@@ -303,9 +303,12 @@ TEST_F(EditorTest, PickerTextsAppearWhereTheyAreDrawn)
     EXPECT_EQ(entry.Count(14, 300, 20, 340, 30), 0);
     EXPECT_GT(Shot("one.pgm").Count(14, 300, 20, 308, 30), 0);
     EXPECT_EQ(Shot("one.pgm").Count(14, 308, 20, 340, 30), 0);
-    Screen four = Shot("four.pgm");
-    for (int x : {300, 308, 316, 324})
-        EXPECT_GT(four.Count(14, x, 20, x + 8, 30), 0) << x;
+    Screen three = Shot("three.pgm");
+    for (int x : {300, 308, 316})
+        EXPECT_GT(three.Count(14, x, 20, x + 8, 30), 0) << x;
+    EXPECT_EQ(three.Count(14, 324, 20, 340, 30), 0);
+    // The fourth digit ends the entry at once; the next pass redraws the map.
+    EXPECT_EQ(Shot("four.pgm").Count(14, 0, 0, 640, 60), 0);
 }
 
 TEST_F(EditorTest, PictureColoursAndPanel)

@@ -87,7 +87,7 @@ TEST_F(ProgramTest, GameAndLevelAreCheckedInOrder)
     const std::string usage = Usage(BinaryPath("molv"));
     const std::string badGame = "Invalid game value.\n\n" + usage;
     const std::string badLevel = "Invalid level value.\n\n" + usage;
-    for (const char *game : {"0", "4", "-1", "x", "65539"})
+    for (const char *game : {"0", "4", "-1", "x", "65540"})
         Expect(MolvOn(game, "1"), badGame, 10);
     for (const char *level : {"10", "0", "-9", ""})
         Expect(MolvOn("1", level), badLevel, 10);
