@@ -1,0 +1,253 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The stroked font: loading and pre-scaling the Hershey glyphs, and outtextxy.
+#include "platform/platform.h"
+#include "platform/common/screen_state.h"
+
+// The library is C and its header says nothing of C++ linkage.
+extern "C" {
+#include <hersheyfont.h>
+}
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+const char *const defaultStrokeFontFile = "/usr/share/hershey-fonts/futural.jhf";
+
+// One stroke of a glyph in pixels, from the top-left corner of its cell.
+struct StrokeSegment {
+    int8_t x1, y1, x2, y2;
+};
+
+struct StrokeGlyph {
+    uint16_t firstSegment;
+    uint16_t segmentCount;
+    uint8_t advance;   // pixels from this letter's corner to the next one's
+};
+
+constexpr int maxStrokeSegments = 8192;
+
+// The pre-scaled font. Written by LoadStrokeFont (once per font file), read
+// by every outtextxy, so that drawing a letter is only its line calls.
+static StrokeGlyph strokeGlyphs[256];
+static StrokeSegment strokeSegments[maxStrokeSegments];
+static int strokeSegmentCount = 0;
+static bool strokeFontLoaded = false;
+
+// The file the next LoadStrokeFont reads. Set by SetStrokeFontFile.
+static char strokeFontFile[1024] = "";
+
+void SetStrokeFontFile(const char *path)
+{
+    snprintf(strokeFontFile, sizeof strokeFontFile, "%s", path != nullptr ? path : "");
+    strokeFontLoaded = false;
+}
+
+static const char *StrokeFontFile()
+{
+    return strokeFontFile[0] != '\0' ? strokeFontFile : defaultStrokeFontFile;
+}
+
+// numerator / denominator rounded to nearest, halves up; denominator > 0.
+static int64_t RoundRatio(int64_t numerator, int64_t denominator)
+{
+    int64_t twice = 2 * numerator + denominator;
+    int64_t twoDenominator = 2 * denominator;
+    int64_t q = twice / twoDenominator;
+    if (twice % twoDenominator != 0 && twice < 0)
+        --q;
+    return q;
+}
+
+// The vertical frame of the font in font units (y grows upwards): the top of
+// the capitals and the bottom of the lower-case descenders. Text is placed by
+// the top of its capitals, and this frame is what has to fit the rows.
+struct FontFrame {
+    int capTop;
+    int bottom;
+};
+
+static void GlyphExtent(const hershey_glyph *glyph, int &minY, int &maxY)
+{
+    minY = INT_MAX;
+    maxY = INT_MIN;
+    for (const hershey_path *path = glyph->paths; path != nullptr; path = path->next)
+        for (unsigned i = 0; i < path->nverts; ++i) {
+            if (path->verts[i].y < minY)
+                minY = path->verts[i].y;
+            if (path->verts[i].y > maxY)
+                maxY = path->verts[i].y;
+        }
+}
+
+static bool MeasureFrame(hershey_font *font, FontFrame &frame)
+{
+    frame.capTop = INT_MIN;
+    frame.bottom = INT_MAX;
+    for (int c = 'A'; c <= 'Z'; ++c) {
+        int minY, maxY;
+        GlyphExtent(hershey_font_glyph(font, static_cast<unsigned char>(c)), minY, maxY);
+        if (maxY != INT_MIN && maxY > frame.capTop)
+            frame.capTop = maxY;
+    }
+    for (int c = 'a'; c <= 'z'; ++c) {
+        int minY, maxY;
+        GlyphExtent(hershey_font_glyph(font, static_cast<unsigned char>(c)), minY, maxY);
+        if (minY != INT_MAX && minY < frame.bottom)
+            frame.bottom = minY;
+    }
+    return frame.capTop != INT_MIN && frame.bottom != INT_MAX && frame.capTop > frame.bottom;
+}
+
+// The scale, pixels per font unit, as the ratio scaleNumerator /
+// scaleDenominator: the frame spans 8.4 pixel rows, so that its bottom
+// rounds onto row 8 and strokeTextHeight rows hold every letter. For the
+// simplex Roman font (capitals 21 units, descenders 7) that is 0.3: capitals
+// 6.3 pixels high (7 rows), a digit 6 pixels wide.
+struct FontScale {
+    int64_t numerator;
+    int64_t denominator;
+};
+
+// Scaled point of a glyph. A glyph that reaches above the capitals or below
+// the descenders (brackets, the slash, accents) is squeezed into the frame,
+// so that every letter keeps to the rows of its line.
+struct GlyphFit {
+    int minY, maxY;       // the glyph's own extent
+    int fitLow, fitHigh;  // where that extent goes
+};
+
+static void ScalePoint(const hershey_vertex &vertex, const FontFrame &frame, const GlyphFit &fit,
+                       const FontScale &scale, int &px, int &py)
+{
+    px = static_cast<int>(RoundRatio(vertex.x * scale.numerator, scale.denominator));
+    int64_t below;      // (capTop - y) * span
+    int64_t span = 1;
+    if (fit.fitLow == fit.minY && fit.fitHigh == fit.maxY) {
+        below = frame.capTop - vertex.y;
+    } else if (fit.maxY == fit.minY) {
+        below = frame.capTop - fit.fitHigh;
+    } else {
+        span = fit.maxY - fit.minY;
+        below = static_cast<int64_t>(frame.capTop - fit.fitLow) * span -
+                static_cast<int64_t>(vertex.y - fit.minY) * (fit.fitHigh - fit.fitLow);
+    }
+    py = static_cast<int>(RoundRatio(below * scale.numerator, span * scale.denominator));
+    if (px < 0)
+        px = 0;
+}
+
+static bool AddSegment(int firstOfGlyph, int x1, int y1, int x2, int y2)
+{
+    for (int i = firstOfGlyph; i < strokeSegmentCount; ++i) {
+        const StrokeSegment &s = strokeSegments[i];
+        if ((s.x1 == x1 && s.y1 == y1 && s.x2 == x2 && s.y2 == y2) ||
+            (s.x1 == x2 && s.y1 == y2 && s.x2 == x1 && s.y2 == y1))
+            return true;
+    }
+    if (strokeSegmentCount == maxStrokeSegments)
+        return false;
+    strokeSegments[strokeSegmentCount++] = {static_cast<int8_t>(x1), static_cast<int8_t>(y1),
+                                            static_cast<int8_t>(x2), static_cast<int8_t>(y2)};
+    return true;
+}
+
+static bool FailFont(const char *path, const char *why)
+{
+    char reason[1200];
+    snprintf(reason, sizeof reason, "%s: %s", path, why);
+    SetGraphResult(grNoFont, reason);
+    return false;
+}
+
+static bool ScaleGlyphs(hershey_font *font, const char *path)
+{
+    FontFrame frame;
+    if (!MeasureFrame(font, frame))
+        return FailFont(path, "holds no Latin letters");
+    const FontScale scale = {10 * (strokeTextHeight - 1) + 4, 10 * static_cast<int64_t>(frame.capTop - frame.bottom)};
+    strokeSegmentCount = 0;
+    for (int c = 0; c < 256; ++c) {
+        const hershey_glyph *glyph = hershey_font_glyph(font, static_cast<unsigned char>(c));
+        StrokeGlyph &out = strokeGlyphs[c];
+        out.firstSegment = static_cast<uint16_t>(strokeSegmentCount);
+        GlyphFit fit;
+        GlyphExtent(glyph, fit.minY, fit.maxY);
+        fit.fitLow = fit.minY < frame.bottom ? frame.bottom : fit.minY;
+        fit.fitHigh = fit.maxY > frame.capTop ? frame.capTop : fit.maxY;
+        int inkRight = -1;
+        for (const hershey_path *stroke = glyph->paths; stroke != nullptr; stroke = stroke->next) {
+            int lastX = 0, lastY = 0;
+            int points = 0;
+            for (unsigned i = 0; i < stroke->nverts; ++i) {
+                int px, py;
+                ScalePoint(stroke->verts[i], frame, fit, scale, px, py);
+                if (px > 100)
+                    return FailFont(path, "has a glyph too wide");
+                if (px > inkRight)
+                    inkRight = px;
+                if (points > 0 && px == lastX && py == lastY)
+                    continue;
+                if (points > 0 && !AddSegment(out.firstSegment, lastX, lastY, px, py))
+                    return FailFont(path, "has too many strokes");
+                lastX = px;
+                lastY = py;
+                ++points;
+            }
+            // A stroke that shrank to one pixel (a full stop) still shows.
+            if (points == 1 && !AddSegment(out.firstSegment, lastX, lastY, lastX, lastY))
+                return FailFont(path, "has too many strokes");
+        }
+        out.segmentCount = static_cast<uint16_t>(strokeSegmentCount - out.firstSegment);
+        int64_t advance = RoundRatio(glyph->width * scale.numerator, scale.denominator);
+        if (advance <= inkRight)
+            advance = inkRight + 1;
+        if (advance > 120)
+            return FailFont(path, "has a glyph too wide");
+        out.advance = static_cast<uint8_t>(advance);
+    }
+    return true;
+}
+
+bool LoadStrokeFont()
+{
+    if (strokeFontLoaded)
+        return true;
+    const char *path = StrokeFontFile();
+    errno = 0;
+    hershey_font *font = hershey_jhf_font_load(path);
+    if (font == nullptr)
+        return FailFont(path, errno != 0 ? strerror(errno) : "not a Hershey font file");
+    bool scaled = ScaleGlyphs(font, path);
+    hershey_font_free(font);
+    strokeFontLoaded = scaled;
+    return scaled;
+}
+
+int64_t TextWidth(const char *text)
+{
+    int64_t width = 0;
+    if (!strokeFontLoaded || text == nullptr)
+        return 0;
+    for (const char *p = text; *p != '\0'; ++p)
+        width += strokeGlyphs[static_cast<unsigned char>(*p)].advance;
+    return width;
+}
+
+void outtextxy(int x, int y, const char *text)
+{
+    if (!strokeFontLoaded || text == nullptr || y >= screenHeight || y <= -strokeTextHeight)
+        return;
+    int64_t pen = x;
+    for (const char *p = text; *p != '\0' && pen < screenWidth; ++p) {
+        const StrokeGlyph &glyph = strokeGlyphs[static_cast<unsigned char>(*p)];
+        if (pen + glyph.advance > 0) {
+            int left = static_cast<int>(pen);
+            const StrokeSegment *s = strokeSegments + glyph.firstSegment;
+            for (int i = 0; i < glyph.segmentCount; ++i, ++s)
+                line(left + s->x1, y + s->y1, left + s->x2, y + s->y2);
+        }
+        pen += glyph.advance;
+    }
+}

@@ -1,0 +1,22 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Fails when a source file outside platform/ includes an SDL header.
+#   platform_sdl_check.sh SOURCE_DIR
+set -eu
+root=${1:?usage: platform_sdl_check.sh SOURCE_DIR}
+cd "$root"
+found=$(find . \( -name '.git' -o -name 'build*' -o -name 'CMakeFiles' -o -path './platform' \) -prune -o \
+            -type f \( -name '*.c' -o -name '*.cc' -o -name '*.cpp' -o -name '*.cxx' -o -name '*.h' -o -name '*.hpp' \) \
+            -print |
+        xargs -r grep -lE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](SDL2/)?SDL' || true)
+if [ -n "$found" ]; then
+    echo "SDL is included outside platform/:"
+    echo "$found"
+    exit 1
+fi
+# The check must see the platform's own SDL includes, or it looks nowhere.
+if ! grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<SDL' platform/sdl/window.cpp; then
+    echo "the check found no SDL include in platform/sdl/window.cpp: pattern out of date"
+    exit 1
+fi
+echo "no SDL include outside platform/"

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Text in the stroked font: where it lands, how wide it is, and what opening
+// the screen does when the font is missing.
+#include "platform/common/screen_state.h"
+#include "platform/platform.h"
+#include "tests/support/wad_fixture.h"
+
+#include <climits>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Box {
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;   // inclusive
+    int count = 0;
+};
+
+// The pixels of colour on the screen.
+Box Ink(int colour)
+{
+    Box box;
+    for (int y = 0; y < screenHeight; ++y)
+        for (int x = 0; x < screenWidth; ++x)
+            if (screenPixels[y][x] == colour) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+                ++box.count;
+            }
+    return box;
+}
+
+struct TextTest : ::testing::Test {
+    void SetUp() override
+    {
+        SetStrokeFontFile(nullptr);
+        int driver = VGA, mode = VGAHI;
+        initgraph(&driver, &mode, "");
+        ASSERT_EQ(graphresult(), grOk);
+        cleardevice();
+        setcolor(14);
+    }
+};
+
+// The texts the program draws, among them the widest menu lines.
+const char *const programTexts[] = {
+    "General Type Class: 1-Enemy  2-Weapons  3-Bonus  4-Decoration  5-Value",
+    "Enemy Type: 1-Trooper 2-Sargeant 3-Imp       4-Demon      5-Spector",
+    "            6-Baron   7-LostSoul 8-CocaDemon 9-SpiderBoss A-CyberDemon",
+    "Bonus Type: 1-Shotgun 2-ChainSaw  3-ChainGun   4-Launcher   5-PlasmaGun",
+    "            B-Rockets C-RocketBox D-EnergyCell E-EnergyPack F-BackPack",
+    "Bonus Type: 1-BlueCard  2-YellowCard 3-RedCard    4-Armour+1 5-Health+1",
+    "            6-BlueArmor 7-GreenArmor 8-SoulSphere 9-StimPack A-MedKit",
+    "            B-RadSuit   C-CompMap    D-BlurSphere E-Beserk   F-Invuln.",
+    "Quit without saving: Y to confirm, any key cancels",
+    "Cursor Keys to Move (space toggles speed)",
+    "Ins to insert Unknown <0010> facing 270",
+    "SpiderBoss, facing 315, when xffff",
+    "X,Y: -32768,-32768",
+    "+/- to Scale",
+};
+
+TEST_F(TextTest, TextStaysInTheBoxBelowAndRightOfItsCorner)
+{
+    std::vector<std::string> texts(std::begin(programTexts), std::end(programTexts));
+    // Every printable character on its own, and all of them in a row: the
+    // brackets, the slash and the descenders are the tallest.
+    std::string all;
+    for (int c = 0x20; c < 0x7F; ++c) {
+        texts.push_back(std::string(1, static_cast<char>(c)));
+        all += static_cast<char>(c);
+    }
+    texts.push_back(all.substr(0, 50));
+    texts.push_back(all.substr(50));
+    for (const std::string &text : texts) {
+        for (auto [x, y] : std::vector<std::pair<int, int>>{{20, 10}, {20, 470}, {3, 200}}) {
+            cleardevice();
+            outtextxy(x, y, text.c_str());
+            Box ink = Ink(14);
+            int64_t width = TextWidth(text.c_str());
+            if (text == " ") {
+                EXPECT_EQ(ink.count, 0);
+                continue;
+            }
+            ASSERT_GT(ink.count, 0) << text;
+            EXPECT_GE(ink.left, x) << text;
+            EXPECT_LT(ink.right, x + width) << text;
+            EXPECT_GE(ink.top, y) << text;
+            // Nine rows at most, so lines ten apart keep a blank row between them.
+            EXPECT_LT(ink.bottom, y + 9) << text;
+        }
+    }
+}
+
+TEST_F(TextTest, CapitalsReachTheTopRowAndDescendersTheBottom)
+{
+    outtextxy(100, 50, "E");
+    Box capital = Ink(14);
+    EXPECT_EQ(capital.top, 50);
+    // A capital is about seven rows high and a digit at most six columns wide.
+    EXPECT_GE(capital.bottom - capital.top + 1, 6);
+    EXPECT_LE(capital.bottom - capital.top + 1, 8);
+    cleardevice();
+    outtextxy(100, 50, "gjpqy");
+    EXPECT_EQ(Ink(14).bottom, 58);
+    cleardevice();
+    outtextxy(100, 50, "ace");
+    EXPECT_GT(Ink(14).top, 50);   // lower case starts below the capitals
+}
+
+TEST_F(TextTest, MenuLinesFitTheScreenAndDigitsTheirCells)
+{
+    for (const char *text : programTexts)
+        EXPECT_LE(20 + TextWidth(text), screenWidth) << text;
+    // The typed digits of the value entry stand eight pixels apart.
+    for (char c = '0'; c <= '9'; ++c) {
+        const char digit[2] = {c, '\0'};
+        EXPECT_LE(TextWidth(digit), 8) << c;
+        cleardevice();
+        outtextxy(308, 20, digit);
+        Box ink = Ink(14);
+        EXPECT_GE(ink.left, 308);
+        EXPECT_LT(ink.right, 316);
+        EXPECT_GE(ink.count, 5) << c;
+    }
+    // The prompt before them ends left of the first.
+    EXPECT_LT(20 + TextWidth("Enter a 4 digit value: "), 300);
+}
+
+TEST_F(TextTest, TextIsDrawnOverThePictureInTheCurrentColour)
+{
+    setbkcolor(1);
+    cleardevice();
+    setcolor(3);
+    outtextxy(20, 400, "T to Change default thing type");
+    int other = 0;
+    for (int y = 0; y < screenHeight; ++y)
+        for (int x = 0; x < screenWidth; ++x)
+            other += screenPixels[y][x] != 1 && screenPixels[y][x] != 3;
+    EXPECT_EQ(other, 0);
+    EXPECT_GT(Ink(3).count, 50);
+    setbkcolor(0);
+}
+
+TEST_F(TextTest, TextPartlyOrWhollyOffTheScreenIsClipped)
+{
+    const std::string text = "Cursor Keys to Move (space toggles speed)";
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{600, 100}, {-50, 100}, {20, -4}, {20, 476}, {INT_MIN, 0},
+                                                        {INT_MAX, 0}, {0, INT_MIN}, {0, INT_MAX}, {-200, -9}}) {
+        cleardevice();
+        outtextxy(x, y, text.c_str());
+        Box ink = Ink(14);
+        if (ink.count > 0) {
+            EXPECT_GE(static_cast<int64_t>(ink.left), static_cast<int64_t>(x));
+            EXPECT_GE(static_cast<int64_t>(ink.top), static_cast<int64_t>(y));
+            EXPECT_LT(static_cast<int64_t>(ink.bottom), static_cast<int64_t>(y) + 9);
+        }
+    }
+    cleardevice();
+    outtextxy(-50, 100, text.c_str());
+    EXPECT_GT(Ink(14).count, 0);   // the part right of the edge shows
+    cleardevice();
+    outtextxy(INT_MAX, 0, text.c_str());
+    outtextxy(0, INT_MIN, text.c_str());
+    EXPECT_EQ(Ink(14).count, 0);
+}
+
+TEST(GraphResult, MissingOrEmptyFontIsAGraphicsErrorNamingTheFile)
+{
+    int driver = VGA, mode = VGAHI;
+    SetStrokeFontFile("/nonexistent/futural.jhf");
+    initgraph(&driver, &mode, "");
+    int code = graphresult();
+    EXPECT_EQ(code, grNoFont);
+    EXPECT_LT(code, 0);
+    std::string message = grapherrormsg(code);
+    EXPECT_NE(message.find("/nonexistent/futural.jhf"), std::string::npos) << message;
+    EXPECT_NE(message.find("No such file"), std::string::npos) << message;
+    EXPECT_EQ(graphresult(), grOk);   // reading it reset it
+
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/empty.jhf", std::string());
+    SetStrokeFontFile((dir + "/empty.jhf").c_str());
+    initgraph(&driver, &mode, "");
+    code = graphresult();
+    EXPECT_EQ(code, grNoFont);
+    EXPECT_NE(std::string(grapherrormsg(code)).find("empty.jhf"), std::string::npos);
+    RemoveTree(dir);
+
+    SetStrokeFontFile(nullptr);
+    initgraph(&driver, &mode, "");
+    EXPECT_EQ(graphresult(), grOk);
+    mode = 1;
+    initgraph(&driver, &mode, "");
+    EXPECT_EQ(graphresult(), grInvalidMode);
+    EXPECT_STRNE(grapherrormsg(grInvalidMode), "");
+}
+
+}  // namespace

@@ -1,0 +1,367 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// molv in a real window: under Xvfb, keys typed with xdotool, the window
+// photographed with xwd and closed the way a window manager closes it.
+#include "tests/support/wad_fixture.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// In platform_window_close.cpp, apart from the test because Xlib's macros
+// clash with GoogleTest's names.
+bool SendCloseRequest(const char *display, unsigned long window);
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string FindProgram(const std::string &name)
+{
+    const char *path = getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        std::string candidate = folder + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return "";
+}
+
+// A program left running while the test works; its output goes to a file.
+struct Background {
+    pid_t pid = -1;
+    int exitCode = -1;   // once it has ended
+};
+
+Background Start(const std::vector<std::string> &command, const std::vector<std::string> &environment,
+                 const std::string &outputFile, int keepFd = -1)
+{
+    Background process;
+    process.pid = fork();
+    if (process.pid == 0) {
+        int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(out, 2);
+        int devNull = open("/dev/null", O_RDONLY);
+        dup2(devNull, 0);
+        for (int fd = 3; fd < 256; ++fd)
+            if (fd != keepFd)
+                close(fd);
+        for (const std::string &entry : environment)
+            putenv(strdup(entry.c_str()));
+        std::vector<char *> argv;
+        for (const std::string &part : command)
+            argv.push_back(const_cast<char *>(part.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return process;
+}
+
+// Waits for the process to end; false when it is still running after the time.
+bool WaitFor(Background &process, std::chrono::milliseconds limit)
+{
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (process.pid > 0) {
+        int status = 0;
+        pid_t done = waitpid(process.pid, &status, WNOHANG);
+        if (done == process.pid) {
+            process.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            process.pid = -1;
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+void Stop(Background &process)
+{
+    if (process.pid > 0) {
+        kill(process.pid, SIGKILL);
+        WaitFor(process, 5s);
+    }
+}
+
+// The window as xwd saw it, in 0xRRGGBB.
+struct WindowImage {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+    uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+    int Count(uint32_t colour, int x0, int y0, int x1, int y1) const
+    {
+        int n = 0;
+        for (int y = y0; y < y1 && y < height; ++y)
+            for (int x = x0; x < x1 && x < width; ++x)
+                n += At(x, y) == colour;
+        return n;
+    }
+};
+
+uint32_t BigEndian32(const std::string &data, size_t at)
+{
+    return (uint32_t{static_cast<uint8_t>(data[at])} << 24) | (uint32_t{static_cast<uint8_t>(data[at + 1])} << 16) |
+           (uint32_t{static_cast<uint8_t>(data[at + 2])} << 8) | uint32_t{static_cast<uint8_t>(data[at + 3])};
+}
+
+int MaskShift(uint32_t mask)
+{
+    int shift = 0;
+    while (mask != 0 && (mask & 1) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+// Decodes the true-colour ZPixmap dumps that xwd makes of an Xvfb screen.
+bool ParseXwd(const std::string &data, WindowImage &image)
+{
+    if (data.size() < 100)
+        return false;
+    uint32_t field[25];
+    for (int i = 0; i < 25; ++i)
+        field[i] = BigEndian32(data, static_cast<size_t>(i) * 4);
+    uint32_t headerSize = field[0], format = field[2], width = field[4], height = field[5];
+    uint32_t byteOrder = field[7], bitsPerPixel = field[11], bytesPerLine = field[12];
+    uint32_t redMask = field[14], greenMask = field[15], blueMask = field[16], colours = field[19];
+    if (format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24) || width == 0 || height == 0)
+        return false;
+    size_t start = headerSize + static_cast<size_t>(colours) * 12;
+    if (data.size() < start + static_cast<size_t>(bytesPerLine) * height)
+        return false;
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    image.rgb.resize(static_cast<size_t>(width) * height);
+    size_t bytes = bitsPerPixel / 8;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            size_t at = start + static_cast<size_t>(y) * bytesPerLine + x * bytes;
+            uint32_t pixel = 0;
+            for (size_t b = 0; b < bytes; ++b) {
+                uint32_t byte = static_cast<uint8_t>(data[at + b]);
+                pixel |= byteOrder == 0 ? byte << (8 * b) : byte << (8 * (bytes - 1 - b));
+            }
+            uint32_t r = (pixel & redMask) >> MaskShift(redMask);
+            uint32_t g = (pixel & greenMask) >> MaskShift(greenMask);
+            uint32_t bl = (pixel & blueMask) >> MaskShift(blueMask);
+            image.rgb[static_cast<size_t>(y) * width + x] = (r << 16) | (g << 8) | bl;
+        }
+    return true;
+}
+
+constexpr uint32_t white = 0xFFFFFF;
+constexpr uint32_t yellow = 0xFFFF55;
+constexpr uint32_t cyan = 0x00AAAA;
+
+struct WindowTest : ::testing::Test {
+    std::string xvfb, xdotool, xwd, wad;
+    std::string dir, input, output;
+    Background server;
+    std::string display;
+    std::vector<std::vector<int>> things = {{1056, -3616, 90, 1, 7}, {1000, -3400, 0, 3004, 12}};
+
+    void SetUp() override
+    {
+        xvfb = FindProgram("Xvfb");
+        xdotool = FindProgram("xdotool");
+        xwd = FindProgram("xwd");
+        wad = FreedoomWad();
+        if (xvfb.empty() || xdotool.empty() || xwd.empty())
+            GTEST_SKIP() << "Xvfb, xdotool and xwd are needed (packages xvfb, xdotool, x11-apps)";
+        if (wad.empty())
+            GTEST_SKIP() << "freedoom1.wad is not installed";
+        dir = MakeTempDir();
+        input = dir + "/things.dat";
+        output = dir + "/new.dat";
+        WriteFile(input, ThingFileText(things));
+        // Xvfb picks a free display itself and says which once it is ready.
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        server = Start({xvfb, "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24",
+                        "-nolisten", "tcp"},
+                       {}, dir + "/xvfb.log", ready[1]);
+        close(ready[1]);
+        std::string number;
+        pollfd waiting = {ready[0], POLLIN, 0};
+        char c;
+        while (poll(&waiting, 1, 15000) > 0 && read(ready[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(ready[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        display = ":" + number;
+    }
+
+    void TearDown() override
+    {
+        Stop(server);
+        if (!dir.empty())
+            RemoveTree(dir);
+    }
+
+    std::vector<std::string> Environment() const { return {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"}; }
+
+    Background StartMolv()
+    {
+        return Start({BinaryPath("molv"), wad, "1", "1", input, output}, Environment(), dir + "/molv.log");
+    }
+
+    std::string Log() const
+    {
+        std::string text;
+        ReadFile(dir + "/molv.log", text);
+        return text;
+    }
+
+    // The id of the program's window once it is shown.
+    std::string WaitForWindow()
+    {
+        for (int tries = 0; tries < 200; ++tries) {
+            RunResult found = RunProgram(xdotool, {"search", "--onlyvisible", "--name", "^molv - Thing Editor$"},
+                                         Environment());
+            std::istringstream ids(found.out);
+            std::string id;
+            if (ids >> id)
+                return id;
+            std::this_thread::sleep_for(50ms);
+        }
+        return "";
+    }
+
+    bool Photograph(const std::string &window, WindowImage &image)
+    {
+        const std::string file = dir + "/window.xwd";
+        RunResult shot = RunProgram(xwd, {"-silent", "-id", window, "-out", file}, Environment());
+        std::string data;
+        return shot.exitCode == 0 && ReadFile(file, data) && ParseXwd(data, image);
+    }
+
+    // Photographs the window until the check passes, since the window shows
+    // the screen a moment after the key that changed it.
+    bool WaitForPicture(const std::string &window, bool (*check)(const WindowImage &), WindowImage &image)
+    {
+        for (int tries = 0; tries < 100; ++tries) {
+            if (Photograph(window, image) && check(image))
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    void Type(const std::string &window, const std::vector<std::string> &keys)
+    {
+        RunProgram(xdotool, {"windowfocus", "--sync", window}, Environment());
+        for (const std::string &key : keys) {
+            RunProgram(xdotool, {"key", key}, Environment());
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+
+    void RequestClose(const std::string &window)
+    {
+        ASSERT_TRUE(SendCloseRequest(display.c_str(), strtoul(window.c_str(), nullptr, 10)));
+    }
+
+    std::vector<std::string> SavedLines() const
+    {
+        std::string saved;
+        std::vector<std::string> lines;
+        if (!ReadFile(output, saved))
+            return lines;
+        std::istringstream in(saved);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+};
+
+bool ShowsTheMap(const WindowImage &image)
+{
+    int scale = image.width / 640;
+    return scale >= 1 && image.Count(white, 0, 0, image.width, image.height) > 3000 * scale &&
+           image.Count(yellow, 300 * scale, 225 * scale, 338 * scale, 255 * scale) >= 60 * scale;
+}
+
+bool ShowsTheQuitPrompt(const WindowImage &image)
+{
+    int scale = image.width / 640;
+    return scale >= 1 && image.Count(yellow, 20 * scale, 10 * scale, image.width, 20 * scale) > 100 * scale;
+}
+
+TEST_F(WindowTest, InsertAndExitInTheWindowSavesTheNewThing)
+{
+    Background molv = StartMolv();
+    std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty()) << Log();
+    WindowImage image;
+    ASSERT_TRUE(WaitForPicture(window, ShowsTheMap, image)) << Log();
+    // The largest whole multiple of 640x480 that fits the 1280x1024 screen.
+    EXPECT_EQ(image.width, 1280);
+    EXPECT_EQ(image.height, 960);
+    // Every screen pixel is a 2x2 block: the centre mark's ends, the panel text.
+    EXPECT_EQ(image.At(303 * 2, 228 * 2), yellow);
+    EXPECT_EQ(image.At(303 * 2 + 1, 228 * 2 + 1), yellow);
+    EXPECT_GT(image.Count(cyan, 40, 780, 1280, 960), 400);
+    Type(window, {"Insert", "e"});
+    ASSERT_TRUE(WaitFor(molv, 20s)) << Log();
+    EXPECT_EQ(molv.exitCode, 0) << Log();
+    std::vector<std::string> lines = SavedLines();
+    ASSERT_EQ(lines.size(), things.size() + 4) << Log();   // header, count, things, END
+    EXPECT_EQ(lines[1], std::to_string(things.size() + 1) + "\r");
+    std::istringstream inserted(lines[lines.size() - 2]);
+    std::vector<int> fields(5);
+    for (int &field : fields)
+        inserted >> field;
+    EXPECT_EQ(fields[4], 7);
+    EXPECT_EQ(fields[3], 3004);
+    Stop(molv);
+}
+
+TEST_F(WindowTest, ClosingAsksFirstAndClosingAgainConfirms)
+{
+    // One close request only asks: Esc cancels and the insertion is saved.
+    Background molv = StartMolv();
+    std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty()) << Log();
+    WindowImage image;
+    ASSERT_TRUE(WaitForPicture(window, ShowsTheMap, image)) << Log();
+    Type(window, {"Insert"});
+    RequestClose(window);
+    EXPECT_TRUE(WaitForPicture(window, ShowsTheQuitPrompt, image)) << Log();
+    Type(window, {"Escape", "e"});
+    ASSERT_TRUE(WaitFor(molv, 20s)) << Log();
+    EXPECT_EQ(molv.exitCode, 0);
+    EXPECT_EQ(SavedLines().size(), things.size() + 4);
+    Stop(molv);
+
+    // Closing twice is quit confirmed: the insertion is dropped on purpose.
+    unlink(output.c_str());
+    molv = StartMolv();
+    window = WaitForWindow();
+    ASSERT_FALSE(window.empty()) << Log();
+    ASSERT_TRUE(WaitForPicture(window, ShowsTheMap, image)) << Log();
+    Type(window, {"Insert"});
+    RequestClose(window);
+    ASSERT_TRUE(WaitForPicture(window, ShowsTheQuitPrompt, image)) << Log();
+    RequestClose(window);
+    ASSERT_TRUE(WaitFor(molv, 20s)) << Log();
+    EXPECT_EQ(molv.exitCode, 0);
+    EXPECT_FALSE(FileExists(output));
+    Stop(molv);
+}
+
+}  // namespace
