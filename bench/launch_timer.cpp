@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// molv-launch-timer: times a program from exec to its end, or to its first picture on the X display, with its peak memory.
+//
+//   molv-launch-timer [--runs N] [--cpu N] [--first-frame SECONDS] [--] PROGRAM ARG...
+//
+// Without --first-frame each run lasts from just before the fork until the
+// child has ended (molv-replay with an empty key file ends right after its
+// first screen). With --first-frame the X display of DISPLAY, which must
+// show nothing but a black root window (Xvfb -br), is read back with
+// XGetImage every half millisecond, and the run lasts until the first pixel
+// that is not black: the moment the first picture reached the screen,
+// however the program got it there. The child is then ended with SIGTERM.
+// --cpu runs the child on that one processor. Peak memory is
+// the child's ru_maxrss from wait4. Prints the median, the smallest and the
+// largest time of the runs and the median and largest peak memory, as
+// key=value pairs on one line.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <sched.h>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+static double NowSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// True when any pixel of the root window is not black.
+static bool ScreenShowsSomething(Display *display)
+{
+    Window root = DefaultRootWindow(display);
+    int width = DisplayWidth(display, DefaultScreen(display));
+    int height = DisplayHeight(display, DefaultScreen(display));
+    XImage *image = XGetImage(display, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return false;
+    bool found = false;
+    if (image->bits_per_pixel == 32) {
+        for (int y = 0; y < height && !found; ++y) {
+            const uint32_t *row = reinterpret_cast<const uint32_t *>(image->data + y * image->bytes_per_line);
+            for (int x = 0; x < width; ++x)
+                if ((row[x] & 0xFFFFFFu) != 0) {
+                    found = true;
+                    break;
+                }
+        }
+    } else {
+        for (int y = 0; y < height && !found; ++y)
+            for (int x = 0; x < width; ++x)
+                if (XGetPixel(image, x, y) != 0) {
+                    found = true;
+                    break;
+                }
+    }
+    XDestroyImage(image);
+    return found;
+}
+
+static double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+int main(int argc, char **argv)
+{
+    int runs = 10;
+    int cpu = -1;
+    double frameTimeout = 0;   // 0: time to the end of the process
+    int first = 1;
+    while (first < argc && argv[first][0] == '-') {
+        if (strcmp(argv[first], "--") == 0) {
+            ++first;
+            break;
+        }
+        if (strcmp(argv[first], "--runs") == 0 && first + 1 < argc) {
+            runs = atoi(argv[first + 1]);
+            first += 2;
+        } else if (strcmp(argv[first], "--cpu") == 0 && first + 1 < argc) {
+            cpu = atoi(argv[first + 1]);
+            first += 2;
+        } else if (strcmp(argv[first], "--first-frame") == 0 && first + 1 < argc) {
+            frameTimeout = atof(argv[first + 1]);
+            first += 2;
+        } else {
+            fprintf(stderr, "molv-launch-timer: unknown option %s\n", argv[first]);
+            return 2;
+        }
+    }
+    if (first >= argc || runs < 1) {
+        fprintf(stderr, "usage: molv-launch-timer [--runs N] [--cpu N] [--first-frame SECONDS] [--] PROGRAM ARG...\n");
+        return 2;
+    }
+    Display *display = nullptr;
+    if (frameTimeout > 0) {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr) {
+            fprintf(stderr, "molv-launch-timer: cannot open the X display\n");
+            return 2;
+        }
+        if (ScreenShowsSomething(display)) {
+            fprintf(stderr, "molv-launch-timer: the screen is not black before the first run\n");
+            return 2;
+        }
+    }
+
+    std::vector<double> seconds;
+    std::vector<double> peakKilobytes;
+    int lastStatus = 0;
+    for (int run = 0; run < runs; ++run) {
+        double start = NowSeconds();
+        pid_t child = fork();
+        if (child < 0) {
+            perror("molv-launch-timer: fork");
+            return 2;
+        }
+        if (child == 0) {
+            // The program's own output is not part of the figure.
+            if (freopen("/dev/null", "w", stdout) == nullptr)
+                _exit(126);
+            if (cpu >= 0) {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                CPU_SET(cpu, &set);
+                if (sched_setaffinity(0, sizeof set, &set) != 0)
+                    _exit(126);
+            }
+            execvp(argv[first], argv + first);
+            _exit(127);
+        }
+        double end = 0;
+        if (display != nullptr) {
+            for (;;) {
+                if (ScreenShowsSomething(display)) {
+                    end = NowSeconds();
+                    break;
+                }
+                int status;
+                if (waitpid(child, &status, WNOHANG) == child) {
+                    fprintf(stderr, "molv-launch-timer: %s ended before showing anything\n", argv[first]);
+                    return 1;
+                }
+                // A pause between reads leaves the X server free to serve the
+                // program.
+                usleep(500);
+                if (NowSeconds() - start > frameTimeout) {
+                    fprintf(stderr, "molv-launch-timer: %s showed nothing within %g s\n", argv[first],
+                            frameTimeout);
+                    kill(child, SIGKILL);
+                    waitpid(child, &status, 0);
+                    return 1;
+                }
+            }
+            kill(child, SIGTERM);
+        }
+        int status = 0;
+        rusage usage;
+        while (wait4(child, &status, 0, &usage) < 0)
+            if (errno != EINTR) {
+                perror("molv-launch-timer: wait4");
+                return 2;
+            }
+        if (display == nullptr)
+            end = NowSeconds();
+        lastStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        seconds.push_back(end - start);
+        peakKilobytes.push_back(static_cast<double>(usage.ru_maxrss));
+        if (display != nullptr) {
+            // The next run starts on a black screen again.
+            double wait = NowSeconds();
+            while (ScreenShowsSomething(display))
+                if (NowSeconds() - wait > 5) {
+                    fprintf(stderr, "molv-launch-timer: the screen stays lit after the program ended\n");
+                    return 1;
+                }
+        }
+    }
+    printf("runs=%d median_ms=%.2f min_ms=%.2f max_ms=%.2f median_peak_kb=%.0f max_peak_kb=%.0f exit=%d\n", runs,
+           1000 * Median(seconds), 1000 * *std::min_element(seconds.begin(), seconds.end()),
+           1000 * *std::max_element(seconds.begin(), seconds.end()), Median(peakKilobytes),
+           *std::max_element(peakKilobytes.begin(), peakKilobytes.end()), lastStatus);
+    if (display != nullptr)
+        XCloseDisplay(display);
+    return 0;
+}
