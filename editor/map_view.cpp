@@ -6,6 +6,7 @@
 #include "things/things.h"
 #include "wad/wad.h"
 
+#include <climits>
 #include <cstdio>
 
 Thing *selectedThing = nullptr;
@@ -22,29 +23,82 @@ static inline int ScreenY(int mapY, int centreY, int scale)
     return (centreY - mapY) / scale + 240;
 }
 
+// The part of the map that can reach the screen: a point whose map x lies
+// outside [lowX, highX] is left or right of the screen, one whose map y lies
+// outside [lowY, highY] above or below it. The transform is monotonic, so a
+// line with both ends beyond the same edge sets no pixel; testing that on map
+// coordinates skips most of a large level without a division.
+struct VisibleMapRange {
+    int lowX, highX, lowY, highY;
+};
+
+static VisibleMapRange VisibleRange(int centreX, int centreY, int scale)
+{
+    // The editor's scales are 1 to 40; any other transform is not known to
+    // be monotonic this way, and nothing is passed over.
+    if (scale < 1)
+        return {INT_MIN, INT_MAX, INT_MIN, INT_MAX};
+    VisibleMapRange range;
+    // Start a little beyond each edge and step to the exact value; the
+    // truncating division makes every edge up to one scale wide.
+    range.lowX = centreX - 321 * scale;
+    while (ScreenX(range.lowX, centreX, scale) < 0)
+        ++range.lowX;
+    range.highX = centreX + 321 * scale;
+    while (ScreenX(range.highX, centreX, scale) >= screenWidth)
+        --range.highX;
+    range.lowY = centreY - 241 * scale;
+    while (ScreenY(range.lowY, centreY, scale) >= screenHeight)
+        ++range.lowY;
+    range.highY = centreY + 241 * scale;
+    while (ScreenY(range.highY, centreY, scale) < 0)
+        --range.highY;
+    return range;
+}
+
+// True when the box from (x1, y1) to (x2, y2) lies wholly beyond one edge.
+// Branch-free, since on a large level the answer is hard to predict.
+static inline bool OffScreen(const VisibleMapRange &r, int x1, int y1, int x2, int y2)
+{
+    int minX = x1 < x2 ? x1 : x2;
+    int maxX = x1 < x2 ? x2 : x1;
+    int minY = y1 < y2 ? y1 : y2;
+    int maxY = y1 < y2 ? y2 : y1;
+    return (maxX < r.lowX) | (minX > r.highX) | (maxY < r.lowY) | (minY > r.highY);
+}
+
 void DrawMapView(int16_t centreX, int16_t centreY, int16_t scale)
 {
     setcolor(15);
     cleardevice();
 
+    const VisibleMapRange range = VisibleRange(centreX, centreY, scale);
     const LevelGeometry &g = levelGeometry;
+    const auto vertexCount = static_cast<unsigned>(g.numVertices);
     for (int32_t i = 0; i < g.numLinedefs; ++i) {
         unsigned s = g.linedefStart[i];
         unsigned e = g.linedefEnd[i];
         // A linedef naming a vertex the level lacks cannot be drawn.
-        if (s >= static_cast<unsigned>(g.numVertices) || e >= static_cast<unsigned>(g.numVertices))
+        if (s >= vertexCount || e >= vertexCount)
             continue;
-        line(ScreenX(g.vertexX[s], centreX, scale), ScreenY(g.vertexY[s], centreY, scale),
-             ScreenX(g.vertexX[e], centreX, scale), ScreenY(g.vertexY[e], centreY, scale));
+        int x1 = g.vertexX[s], y1 = g.vertexY[s];
+        int x2 = g.vertexX[e], y2 = g.vertexY[e];
+        if (OffScreen(range, x1, y1, x2, y2))
+            continue;
+        line(ScreenX(x1, centreX, scale), ScreenY(y1, centreY, scale), ScreenX(x2, centreX, scale),
+             ScreenY(y2, centreY, scale));
     }
 
     selectedThing = nullptr;
     for (Thing *thing = thingList.head; thing != nullptr; thing = thing->next) {
-        setcolor(ThingMarkerColour(thing->type));
         int x = thing->x;
         int y = thing->y;
         if (centreX - 5 < x && x < centreX + 5 && centreY - 5 < y && y < centreY + 5)
             selectedThing = thing;
+        // The marker's two strokes lie within this box.
+        if (OffScreen(range, x - 5, y - 5, x + 5, y + 5))
+            continue;
+        setcolor(ThingMarkerColour(thing->type));
         line(ScreenX(x - 5, centreX, scale), ScreenY(y, centreY, scale),
              ScreenX(x + 5, centreX, scale), ScreenY(y, centreY, scale));
         line(ScreenX(x, centreX, scale), ScreenY(y - 5, centreY, scale),
