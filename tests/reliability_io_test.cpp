@@ -1,0 +1,547 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Whole runs of molv and grix against failing files: a full disk, an output
+// folder that cannot be written, sources that are no plain files, a pipe that
+// closes early and a file that shrinks while it is read. Each must end with
+// its own error line and exit code 20, leave an existing target as it was and
+// leave no temporary file behind.
+#include "tests/support/wad_fixture.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const std::string molvBanner =
+    "Varnholt, ver 2.00, Thing Editor.\n"
+    "Places the things of one DOOM level; free software under the GPL.\n\n";
+const std::string grixBanner =
+    "Varnholt, ver 2.00, Thing Extractor.\n"
+    "Extracts and includes the things of a DOOM level; free software under the GPL.\n\n";
+
+std::string Failure(const std::string &message)
+{
+    return "Program Error: *** " + message + " ***\n";
+}
+
+// How a child runs beyond its command line.
+struct Child {
+    std::vector<std::string> command;   // program and arguments
+    bool asNobody = false;              // drop root for the user and group nobody
+    rlim_t fileSizeLimit = RLIM_INFINITY;
+    // When set, the file is cut to shrinkTo bytes just before the program's
+    // shrinkAtRead-th read from it.
+    std::string shrinkPath;
+    off_t shrinkTo = 0;
+    int shrinkAtRead = 1;
+};
+
+struct Outcome {
+    int exitCode = -1;     // exit code, or 128 + signal
+    std::string out, err;
+    bool shrunk = false;   // the file was cut while the program had it open
+    bool traceable = true; // false when this host does not let a test trace
+};
+
+std::string Slurp(int descriptor)
+{
+    std::string text;
+    lseek(descriptor, 0, SEEK_SET);
+    char buffer[4096];
+    for (ssize_t n; (n = read(descriptor, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    return text;
+}
+
+// True when descriptor of process pid is the file at path.
+bool DescriptorIs(pid_t pid, uint64_t descriptor, const std::string &path)
+{
+    char link[PATH_MAX];
+    std::string proc = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(descriptor);
+    ssize_t n = readlink(proc.c_str(), link, sizeof link - 1);
+    return n > 0 && std::string(link, static_cast<size_t>(n)) == path;
+}
+
+// Follows the traced child from syscall to syscall until it is about to read
+// from the file for the chosen time, cuts the file there and lets it go on
+// untraced.
+void ShrinkDuringRead(pid_t child, const Child &c, Outcome &outcome, int &status)
+{
+    std::string path = std::filesystem::canonical(c.shrinkPath).string();
+    ptrace(PTRACE_SETOPTIONS, child, 0,
+           PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
+    int deliver = 0;
+    int reads = 0;
+    for (;;) {
+        ptrace(PTRACE_SYSCALL, child, 0, deliver);
+        deliver = 0;
+        waitpid(child, &status, 0);
+        if (WIFEXITED(status) || WIFSIGNALED(status))
+            return;
+        int signal = WSTOPSIG(status);
+        if (signal == (SIGTRAP | 0x80)) {
+            __ptrace_syscall_info info;
+            if (ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0) {
+                outcome.traceable = false;
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                return;
+            }
+            if (info.op == PTRACE_SYSCALL_INFO_ENTRY && info.entry.nr == SYS_read &&
+                DescriptorIs(child, info.entry.args[0], path) && ++reads == c.shrinkAtRead) {
+                outcome.shrunk = truncate(path.c_str(), c.shrinkTo) == 0;
+                ptrace(PTRACE_DETACH, child, 0, 0);
+                waitpid(child, &status, 0);
+                return;
+            }
+        } else if (signal != SIGTRAP) {
+            // A signal of the program's own goes on to it; the stop after
+            // exec is the tracer's.
+            deliver = signal;
+        }
+    }
+}
+
+Outcome RunChild(const Child &c)
+{
+    char outName[] = "/tmp/molv-rel-out-XXXXXX";
+    char errName[] = "/tmp/molv-rel-err-XXXXXX";
+    int outFd = mkstemp(outName);
+    int errFd = mkstemp(errName);
+    unlink(outName);
+    unlink(errName);
+    bool traced = !c.shrinkPath.empty();
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(outFd, 1);
+        dup2(errFd, 2);
+        int devNull = open("/dev/null", O_RDONLY);
+        dup2(devNull, 0);
+        if (c.fileSizeLimit != RLIM_INFINITY) {
+            // A write past the limit then fails with EFBIG instead of
+            // killing the program.
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit = {c.fileSizeLimit, c.fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (c.asNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(124);
+        if (traced) {
+            if (ptrace(PTRACE_TRACEME, 0, 0, 0) != 0)
+                _exit(125);
+            raise(SIGSTOP);
+        }
+        std::vector<char *> argv;
+        for (const std::string &a : c.command)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    Outcome outcome;
+    int status = 0;
+    waitpid(child, &status, traced ? WUNTRACED : 0);
+    if (traced && WIFSTOPPED(status))
+        ShrinkDuringRead(child, c, outcome, status);
+    else if (traced)
+        outcome.traceable = false;
+    while (!WIFEXITED(status) && !WIFSIGNALED(status))
+        waitpid(child, &status, 0);
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.out = Slurp(outFd);
+    outcome.err = Slurp(errFd);
+    close(outFd);
+    close(errFd);
+    return outcome;
+}
+
+// The names in a folder, sorted: shows both a damaged target and a
+// temporary file left over.
+std::vector<std::string> Listing(const std::string &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// n things away from the centre of the room, so that Ins at the centre is
+// taken.
+std::vector<std::vector<int>> ManyThings(int n)
+{
+    std::vector<std::vector<int>> things;
+    for (int i = 0; i < n; ++i)
+        things.push_back({200 + 10 * (i % 100), 200 + 10 * (i / 100), 90, 3001, 7});
+    return things;
+}
+
+// A square room of E1M1 around the origin.
+std::vector<FixtureLump> Room()
+{
+    return SimpleLevel("E1M1", {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}},
+                       {{0, 1}, {1, 2}, {2, 3}, {3, 0}}, {{0, 0, 90, 1, 7}});
+}
+
+// A WAD whose directory comes right after the header, before a large
+// VERTEXES lump, so that a cut after the first block of the file leaves the
+// directory whole and takes the vertices.
+Bytes WadWithDirectoryFirst()
+{
+    std::vector<FixtureVertex> vertices;
+    for (int i = 0; i < 20000; ++i)
+        vertices.push_back({i % 2000 - 1000, i / 20 - 500});
+    std::vector<FixtureLump> lumps =
+        SimpleLevel("E1M1", vertices, {{0, 1}, {1, 2}}, {{500, 500, 90, 1, 7}});
+    Bytes data;
+    const int32_t directoryBytes = 16 * static_cast<int32_t>(lumps.size());
+    Bytes wad = {'I', 'W', 'A', 'D'};
+    PutLong(wad, static_cast<int64_t>(lumps.size()));
+    PutLong(wad, 12);
+    for (const FixtureLump &lump : lumps) {
+        PutLong(wad, 12 + directoryBytes + static_cast<int64_t>(data.size()));
+        PutLong(wad, static_cast<int64_t>(lump.data.size()));
+        for (size_t i = 0; i < 8; ++i)
+            wad.push_back(i < lump.name.size() ? static_cast<uint8_t>(lump.name[i]) : 0);
+        data.insert(data.end(), lump.data.begin(), lump.data.end());
+    }
+    wad.insert(wad.end(), data.begin(), data.end());
+    return wad;
+}
+
+struct ReliabilityTest : ::testing::Test {
+    std::string dir, wad, input, keys;
+    std::vector<std::string> mounts;
+
+    void SetUp() override
+    {
+        dir = MakeTempDir();
+        wad = dir + "/level.wad";
+        input = dir + "/things.dat";
+        keys = dir + "/keys.txt";
+        WriteFile(wad, BuildWad(Room()));
+        WriteFile(input, ThingFileText(ManyThings(1000)));
+        // An insertion, then exit with saving: the run gets to the output.
+        WriteFile(keys, std::string("Ins e"));
+        // A pipe whose reader has gone must not end the test itself.
+        signal(SIGPIPE, SIG_IGN);
+    }
+    void TearDown() override
+    {
+        for (auto m = mounts.rbegin(); m != mounts.rend(); ++m)
+            umount2(m->c_str(), MNT_DETACH);
+        RemoveTree(dir);
+    }
+
+    // A tmpfs at dir/name, or "" when this host does not allow mounting.
+    std::string MountTmpfs(const std::string &name, const std::string &options)
+    {
+        std::string point = dir + "/" + name;
+        mkdir(point.c_str(), 0755);
+        if (mount("tmpfs", point.c_str(), "tmpfs", 0, options.c_str()) != 0)
+            return "";
+        mounts.push_back(point);
+        return point;
+    }
+
+    std::vector<std::string> Molv(const std::string &wadName, const std::string &inputName,
+                                  const std::string &output)
+    {
+        return {BinaryPath("molv-replay"), "--keys", keys, "--", wadName, "1", "1", inputName, output};
+    }
+    std::vector<std::string> Include(const std::string &wadName, const std::string &inputName,
+                                     const std::string &output)
+    {
+        return {BinaryPath("grix"), wadName, "INCLUDE_THINGS", "1", "1", inputName, output};
+    }
+};
+
+// Which of the two programs writes, and the line it prints just before it
+// writes its output.
+struct Writer {
+    const char *name;
+    bool molv;
+};
+const Writer writers[] = {{"molv", true}, {"grix", false}};
+
+std::string WritingLine(const Writer &w, const std::string &output)
+{
+    return w.molv ? "Saving 1001 things...\n"
+                  : "Writing level E1M1 with 1000 things to \"" + output + "\"...\n";
+}
+
+TEST_F(ReliabilityTest, FullDiskIsAWriteErrorAndKeepsTheTarget)
+{
+    const std::string old = "the target as it was\r\n";
+    for (const Writer &w : writers) {
+        struct Place {
+            std::string what, folder, output;
+            rlim_t limit;
+        };
+        std::vector<Place> places = {{"/dev/full", "", "/dev/full", RLIM_INFINITY}};
+        std::string tiny = MountTmpfs(std::string("tiny-") + w.name, "size=8k");
+        if (!tiny.empty())
+            places.push_back({"full tmpfs", tiny, tiny + "/new", RLIM_INFINITY});
+        else
+            std::cout << "note: tmpfs cannot be mounted here; full tmpfs not tried\n";
+        std::string limited = dir + "/limited-" + w.name;
+        mkdir(limited.c_str(), 0755);
+        places.push_back({"file size limit", limited, limited + "/new", 4096});
+
+        for (const Place &p : places) {
+            SCOPED_TRACE(std::string(w.name) + ", " + p.what);
+            if (!p.folder.empty())
+                WriteFile(p.output, old);
+            std::vector<std::string> before = p.folder.empty() ? std::vector<std::string>{} : Listing(p.folder);
+            Child c;
+            c.command = w.molv ? Molv(wad, input, p.output) : Include(wad, input, p.output);
+            c.fileSizeLimit = p.limit;
+            Outcome r = RunChild(c);
+            EXPECT_EQ(r.exitCode, 20);
+            EXPECT_EQ(r.err, "");
+            std::string tail = WritingLine(w, p.output) +
+                               Failure("error writing output file \"" + p.output + "\"");
+            EXPECT_TRUE(r.out.size() >= tail.size() &&
+                        r.out.compare(r.out.size() - tail.size(), tail.size(), tail) == 0)
+                << r.out;
+            if (!p.folder.empty()) {
+                std::string text;
+                EXPECT_TRUE(ReadFile(p.output, text));
+                EXPECT_EQ(text, old);
+                EXPECT_EQ(Listing(p.folder), before);
+            }
+        }
+    }
+}
+
+TEST_F(ReliabilityTest, OutputFolderThatCannotBeWrittenIsRefusedBeforeSaving)
+{
+    const std::string old = "the target as it was\r\n";
+    bool root = geteuid() == 0;
+    for (const Writer &w : writers) {
+        struct Place {
+            std::string what, folder, output;
+            bool asNobody;
+        };
+        std::vector<Place> places = {
+            {"missing folder", dir, dir + "/missing/new", false},
+        };
+        std::string ro = MountTmpfs(std::string("ro-") + w.name, "size=64k");
+        if (!ro.empty()) {
+            // The target exists; then the file system turns read-only.
+            WriteFile(ro + "/new", old);
+            if (mount("tmpfs", ro.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0)
+                places.push_back({"read-only file system", ro, ro + "/new", false});
+        }
+        if (ro.empty() || places.size() == 1)
+            std::cout << "note: no read-only mount here; read-only file system not tried\n";
+        if (root) {
+            // Root may write anywhere; nobody may not write into root's folder.
+            std::string folder = dir + "/root-only-" + w.name;
+            mkdir(folder.c_str(), 0755);
+            chmod(dir.c_str(), 0755);
+            places.push_back({"folder of another user", folder, folder + "/new", true});
+        } else {
+            std::cout << "note: not root; the folder of another user not tried\n";
+        }
+
+        for (const Place &p : places) {
+            SCOPED_TRACE(std::string(w.name) + ", " + p.what);
+            std::vector<std::string> before = Listing(p.folder);
+            Child c;
+            c.command = w.molv ? Molv(wad, input, p.output) : Include(wad, input, p.output);
+            c.asNobody = p.asNobody;
+            Outcome r = RunChild(c);
+            EXPECT_EQ(r.exitCode, 20);
+            EXPECT_EQ(r.err, "");
+            std::string expected =
+                w.molv ? molvBanner + "Reading 1000 things...\n"
+                       : grixBanner + "Reading 1000 things...\n";
+            EXPECT_EQ(r.out, expected + Failure("unable to create output file \"" + p.output + "\""));
+            EXPECT_EQ(Listing(p.folder), before);
+        }
+    }
+}
+
+TEST_F(ReliabilityTest, SourcesAndTargetsThatAreFolders)
+{
+    const std::string folder = dir + "/folder";
+    mkdir(folder.c_str(), 0755);
+    const std::string output = dir + "/new";
+    struct Case {
+        const char *what;
+        std::vector<std::string> command;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"molv, WAD", Molv(folder, input, output),
+         molvBanner + Failure("unable to open WAD file \"" + folder + "\"")},
+        {"molv, input", Molv(wad, folder, output),
+         molvBanner + Failure("unable to open input file \"" + folder + "\"")},
+        {"molv, output", Molv(wad, input, folder),
+         molvBanner + "Reading 1000 things...\n" +
+             Failure("unable to create output file \"" + folder + "\"")},
+        {"grix, WAD", Include(folder, input, output),
+         grixBanner + Failure("unable to open WAD file \"" + folder + "\"")},
+        {"grix, input", Include(wad, folder, output),
+         grixBanner + Failure("unable to open input file \"" + folder + "\"")},
+        {"grix, output", Include(wad, input, folder),
+         grixBanner + "Reading 1000 things...\n" +
+             Failure("unable to create output file \"" + folder + "\"")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> before = Listing(dir);
+        Child child;
+        child.command = c.command;
+        Outcome r = RunChild(child);
+        EXPECT_EQ(r.exitCode, 20);
+        EXPECT_EQ(r.out, c.expected);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(Listing(dir), before);
+        EXPECT_TRUE(Listing(folder).empty());
+    }
+}
+
+// Writes bytes into the pipe at path once a reader has opened it, then closes
+// it, so that the reader meets the end of the file after them. Gives up after
+// ten seconds without a reader.
+void FeedPipe(const std::string &path, const std::string &bytes)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int descriptor = -1;
+    while (descriptor < 0 && std::chrono::steady_clock::now() < deadline) {
+        descriptor = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (descriptor < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (descriptor < 0)
+        return;
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    for (size_t done = 0; done < bytes.size();) {
+        ssize_t n = write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    close(descriptor);
+}
+
+TEST_F(ReliabilityTest, PipeThatClosesEarly)
+{
+    const std::string pipe = dir + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string output = dir + "/new";
+    Bytes wholeWad = BuildWad(Room());
+    const std::string shortInput = "VNH - THINGS\r\n3\r\n    1     2     3     4     5\r\n";
+    struct Case {
+        const char *what;
+        std::vector<std::string> command;
+        std::string written;    // what the pipe gives before it closes
+        std::string expected;
+    };
+    const Case cases[] = {
+        // The header ends inside the lump count.
+        {"molv, WAD cut in its header", Molv(pipe, input, output), std::string("IWAD\x06\x00", 6),
+         molvBanner + Failure("error reading WAD file")},
+        // A whole WAD, but a pipe cannot be positioned at its directory.
+        {"molv, whole WAD", Molv(pipe, input, output), std::string(wholeWad.begin(), wholeWad.end()),
+         molvBanner + Failure("WAD file positioning error")},
+        {"molv, input cut after a thing", Molv(wad, pipe, output), shortInput,
+         molvBanner + "Reading 3 things...\n" + Failure("error reading from input file")},
+        {"grix, WAD cut in its header", Include(pipe, input, output), "IW",
+         grixBanner + Failure("error reading WAD file")},
+        {"grix, whole WAD", Include(pipe, input, output), std::string(wholeWad.begin(), wholeWad.end()),
+         grixBanner + Failure("WAD file positioning error")},
+        {"grix, input cut after a thing", Include(wad, pipe, output), shortInput,
+         grixBanner + "Reading 3 things...\n" + Failure("error reading from input file")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::thread feeder(FeedPipe, pipe, c.written);
+        Child child;
+        child.command = c.command;
+        Outcome r = RunChild(child);
+        feeder.join();
+        EXPECT_EQ(r.exitCode, 20);
+        EXPECT_EQ(r.out, c.expected);
+        EXPECT_EQ(r.err, "");
+        EXPECT_FALSE(FileExists(output));
+    }
+}
+
+TEST_F(ReliabilityTest, FileThatShrinksWhileItIsRead)
+{
+    const std::string bigWad = dir + "/big.wad";
+    const Bytes wadBytes = WadWithDirectoryFirst();
+    const std::string inputText = ThingFileText(ManyThings(1000));
+    const std::string output = dir + "/new";
+    const std::string missing = dir + "/missing.dat";
+    struct Case {
+        const char *what;
+        std::vector<std::string> command;
+        std::string shrinking;
+        off_t cutTo;
+        std::string unshrunk;   // what the same run prints on the whole file
+        std::string expected;
+    };
+    // Each file is cut before the program's second read from it, when it has
+    // had the first block: the WAD keeps its header and directory but loses
+    // most of its vertices, the input keeps its first 150 lines whole.
+    const off_t wadCut = 6000;
+    const off_t inputCut = static_cast<off_t>(std::string("VNH - THINGS\r\n1000\r\n").size() + 150 * 31);
+    const Case cases[] = {
+        {"molv, WAD", Molv(bigWad, missing, output), bigWad, wadCut,
+         molvBanner + Failure("unable to open input file \"" + missing + "\""),
+         molvBanner + Failure("error reading WAD file")},
+        {"molv, input", Molv(wad, input, output), input, inputCut, "",
+         molvBanner + "Reading 1000 things...\n" + Failure("error reading from input file")},
+        {"grix, WAD", Include(bigWad, missing, output), bigWad, wadCut,
+         grixBanner + Failure("unable to open input file \"" + missing + "\""),
+         grixBanner + Failure("error reading WAD file")},
+        {"grix, input", Include(wad, input, output), input, inputCut, "",
+         grixBanner + "Reading 1000 things...\n" + Failure("error reading from input file")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(bigWad, wadBytes);
+        WriteFile(input, inputText);
+        std::vector<std::string> before = Listing(dir);
+        Child child;
+        child.command = c.command;
+        if (!c.unshrunk.empty()) {
+            Outcome whole = RunChild(child);
+            EXPECT_EQ(whole.out, c.unshrunk);
+        }
+        child.shrinkPath = c.shrinking;
+        child.shrinkTo = c.cutTo;
+        child.shrinkAtRead = 2;
+        Outcome r = RunChild(child);
+        if (!r.traceable)
+            GTEST_SKIP() << "this host does not let a test follow the system calls of a child";
+        EXPECT_TRUE(r.shrunk);
+        EXPECT_EQ(r.exitCode, 20);
+        EXPECT_EQ(r.out, c.expected);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(Listing(dir), before);
+    }
+}
+
+}  // namespace
