@@ -16,15 +16,19 @@ void AppendThing(Thing *thing)
 
 void RemoveThing(Thing *thing)
 {
-    Thing *walk = thingList.head;
-    thingList.head = nullptr;
-    thingList.tail = nullptr;
-    while (walk != nullptr) {
-        Thing *following = walk->next;
-        if (walk != thing)
-            AppendThing(walk);
-        walk = following;
+    // Walk to the link that points at the thing and bypass it; the links
+    // before it are only read. A thing not in the list changes nothing.
+    Thing *previous = nullptr;
+    Thing **link = &thingList.head;
+    while (*link != nullptr && *link != thing) {
+        previous = *link;
+        link = &previous->next;
     }
+    if (*link == nullptr)
+        return;
+    *link = thing->next;
+    if (thingList.tail == thing)
+        thingList.tail = previous;
 }
 
 void DiscardThings()
