@@ -9,6 +9,12 @@
 
 LumpDirectory lumpDirectory = {nullptr, nullptr, -1};
 
+static int32_t LittleLong(const unsigned char *bytes)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                                static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+}
+
 void OpenWad(const char *fileName)
 {
     lumpDirectory.wadStream = fopen(fileName, "rb");
@@ -39,20 +45,28 @@ void OpenWad(const char *fileName)
     lumpDirectory.firstLump = nullptr;
     SeekWad(directoryOffset);
 
+    // The entries are read a block at a time, not a byte at a time.
+    constexpr int32_t entriesPerRead = 256;
+    unsigned char entries[entriesPerRead * 16];
     LumpEntry *last = nullptr;
-    for (int32_t i = 0; i < lumpCount; ++i) {
-        LumpEntry *entry = static_cast<LumpEntry *>(MustAlloc(sizeof(LumpEntry)));
-        entry->offset = ReadWadLong();
-        entry->size = ReadWadLong();
-        ReadWadBytes(entry->name, 8);
-        entry->name[8] = '\0';
-        entry->name[9] = '\0';
-        entry->next = nullptr;
-        if (last == nullptr)
-            lumpDirectory.firstLump = entry;
-        else
-            last->next = entry;
-        last = entry;
+    for (int32_t first = 0; first < lumpCount; first += entriesPerRead) {
+        int32_t count = lumpCount - first < entriesPerRead ? lumpCount - first : entriesPerRead;
+        ReadWadBytes(entries, count * 16);
+        for (int32_t j = 0; j < count; ++j) {
+            const unsigned char *bytes = entries + 16 * j;
+            LumpEntry *entry = static_cast<LumpEntry *>(MustAlloc(sizeof(LumpEntry)));
+            entry->offset = LittleLong(bytes);
+            entry->size = LittleLong(bytes + 4);
+            memcpy(entry->name, bytes + 8, 8);
+            entry->name[8] = '\0';
+            entry->name[9] = '\0';
+            entry->next = nullptr;
+            if (last == nullptr)
+                lumpDirectory.firstLump = entry;
+            else
+                last->next = entry;
+            last = entry;
+        }
     }
 }
 

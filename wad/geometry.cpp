@@ -28,6 +28,15 @@ static size_t ArrayBytes(int32_t lumpSize, int32_t divisor)
     return static_cast<size_t>(quotient);
 }
 
+// Records are read this many at a time: a read call per byte was most of
+// the time a large level took to load.
+constexpr int32_t recordsPerRead = 512;
+
+static uint16_t LittleShort(const unsigned char *bytes)
+{
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
 void LoadLevelGeometry()
 {
     char marker[5] = {'E', static_cast<char>('0' + runSettings.game), 'M',
@@ -55,19 +64,24 @@ void LoadLevelGeometry()
     g.vertexY = static_cast<int16_t *>(MustAlloc(vertexBytes));
     g.minX = g.minY = g.maxX = g.maxY = 0;
     SeekWad(vertexLump->offset);
-    for (int32_t i = 0; i < g.numVertices; ++i) {
-        int16_t x = static_cast<int16_t>(ReadWadShort());
-        g.vertexX[i] = x;
-        if (x > g.maxX)
-            g.maxX = x;
-        if (x < g.minX)
-            g.minX = x;
-        int16_t y = static_cast<int16_t>(ReadWadShort());
-        g.vertexY[i] = y;
-        if (y > g.maxY)
-            g.maxY = y;
-        if (y < g.minY)
-            g.minY = y;
+    unsigned char records[recordsPerRead * 14];
+    for (int32_t first = 0; first < g.numVertices; first += recordsPerRead) {
+        int32_t count = g.numVertices - first < recordsPerRead ? g.numVertices - first : recordsPerRead;
+        ReadWadBytes(records, count * 4);
+        for (int32_t j = 0; j < count; ++j) {
+            auto x = static_cast<int16_t>(LittleShort(records + 4 * j));
+            auto y = static_cast<int16_t>(LittleShort(records + 4 * j + 2));
+            g.vertexX[first + j] = x;
+            g.vertexY[first + j] = y;
+            if (x > g.maxX)
+                g.maxX = x;
+            if (x < g.minX)
+                g.minX = x;
+            if (y > g.maxY)
+                g.maxY = y;
+            if (y < g.minY)
+                g.minY = y;
+        }
     }
 
     size_t linedefBytes = ArrayBytes(linedefLump->size, 7);
@@ -78,10 +92,12 @@ void LoadLevelGeometry()
     g.linedefStart = static_cast<uint16_t *>(MustAlloc(linedefBytes));
     g.linedefEnd = static_cast<uint16_t *>(MustAlloc(linedefBytes));
     SeekWad(linedefLump->offset);
-    for (int32_t i = 0; i < g.numLinedefs; ++i) {
-        g.linedefStart[i] = ReadWadShort();
-        g.linedefEnd[i] = ReadWadShort();
-        for (int skip = 0; skip < 5; ++skip)
-            ReadWadShort();
+    for (int32_t first = 0; first < g.numLinedefs; first += recordsPerRead) {
+        int32_t count = g.numLinedefs - first < recordsPerRead ? g.numLinedefs - first : recordsPerRead;
+        ReadWadBytes(records, count * 14);
+        for (int32_t j = 0; j < count; ++j) {
+            g.linedefStart[first + j] = LittleShort(records + 14 * j);
+            g.linedefEnd[first + j] = LittleShort(records + 14 * j + 2);
+        }
     }
 }
