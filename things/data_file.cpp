@@ -145,7 +145,7 @@ const char *ReadDataLine()
 {
     int length = 0;
     while (length < lineBufferSize - 1 && !inputEnded) {
-        int c = getc(dataFile);
+        int c = getc_unlocked(dataFile);
         if (c == EOF || c == 0x1A) {
             inputEnded = true;
             break;
@@ -177,9 +177,9 @@ void WriteDataText(const char *format, ...)
     if (length < 0 || length >= static_cast<int>(sizeof text))
         WriteFailed();
     for (int i = 0; i < length; ++i) {
-        if (text[i] == '\n' && putc('\r', dataFile) == EOF)
+        if (text[i] == '\n' && putc_unlocked('\r', dataFile) == EOF)
             WriteFailed();
-        if (putc(text[i], dataFile) == EOF)
+        if (putc_unlocked(text[i], dataFile) == EOF)
             WriteFailed();
     }
 }
