@@ -88,6 +88,27 @@ TEST(ReplayScript, KeysBeepsAndDrawsAreCounted)
     EXPECT_EQ(replayCounts.draws, 0);
 }
 
+TEST(ReplayScript, TraceIsOnDiskAtEveryEvent)
+{
+    // However the program ends, even without exit's flushing, the trace up
+    // to the last event is in the file.
+    std::string dir = MakeTempDir();
+    std::string error;
+    ReplayReset();
+    ASSERT_TRUE(ReplayOpenTrace((dir + "/trace.txt").c_str(), error)) << error;
+    ReplayQueueKey(0x5200);
+    FrameComplete();
+    std::string text;
+    ASSERT_TRUE(ReadFile(dir + "/trace.txt", text));
+    EXPECT_EQ(text, "draw\n");
+    WaitForKey();
+    SpeakerTone(640);
+    ASSERT_TRUE(ReadFile(dir + "/trace.txt", text));
+    EXPECT_EQ(text, "draw\nkey 0x5200\nbeep\n");
+    ReplayReset();
+    RemoveTree(dir);
+}
+
 TEST(ReplayScriptDeathTest, RunningOutOfKeysEndsWithCodeThree)
 {
     ReplayReset();

@@ -31,7 +31,7 @@ find_package(X11)
 if(TARGET molv AND X11_FOUND)
     add_executable(platform_window_tests platform_window_test.cpp platform_window_close.cpp)
     target_link_libraries(platform_window_tests PRIVATE molv_test_support X11::X11)
-    add_dependencies(platform_window_tests molv)
+    add_dependencies(platform_window_tests molv molv-replay)
     gtest_discover_tests(platform_window_tests DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
 endif()
 

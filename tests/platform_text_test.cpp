@@ -169,6 +169,30 @@ TEST_F(TextTest, TextPartlyOrWhollyOffTheScreenIsClipped)
     EXPECT_EQ(Ink(14).count, 0);
 }
 
+TEST_F(TextTest, TextAtTheEdgesIsTheSameTextCut)
+{
+    const char *text = "Bonus Type: 1-Shotgun (Q|gj) 2-ChainSaw";
+    outtextxy(100, 200, text);
+    std::vector<uint8_t> whole(&screenPixels[0][0], &screenPixels[0][0] + screenWidth * screenHeight);
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{-7, 200}, {-95, 200}, {560, 200}, {100, -4}, {100, 475},
+                                                        {-3, -8}, {637, 479}}) {
+        cleardevice();
+        outtextxy(x, y, text);
+        int dx = x - 100, dy = y - 200;
+        int mismatches = 0, shown = 0;
+        for (int py = 0; py < screenHeight; ++py)
+            for (int px = 0; px < screenWidth; ++px) {
+                int sx = px - dx, sy = py - dy;
+                bool expected = sx >= 0 && sx < screenWidth && sy >= 0 && sy < screenHeight &&
+                                whole[static_cast<size_t>(sy) * screenWidth + sx] == 14;
+                mismatches += expected != (screenPixels[py][px] == 14);
+                shown += expected;
+            }
+        EXPECT_EQ(mismatches, 0) << x << "," << y;
+        EXPECT_GT(shown, 0) << x << "," << y;
+    }
+}
+
 TEST(GraphResult, MissingOrEmptyFontIsAGraphicsErrorNamingTheFile)
 {
     int driver = VGA, mode = VGAHI;

@@ -45,14 +45,15 @@ struct Background {
 };
 
 Background Start(const std::vector<std::string> &command, const std::vector<std::string> &environment,
-                 const std::string &outputFile, int keepFd = -1)
+                 const std::string &outputFile, int keepFd = -1, const std::string &errorFile = "")
 {
     Background process;
     process.pid = fork();
     if (process.pid == 0) {
         int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = errorFile.empty() ? out : open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
-        dup2(out, 2);
+        dup2(err, 2);
         int devNull = open("/dev/null", O_RDONLY);
         dup2(devNull, 0);
         for (int fd = 3; fd < 256; ++fd)
@@ -217,14 +218,16 @@ struct WindowTest : ::testing::Test {
 
     Background StartMolv()
     {
-        return Start({BinaryPath("molv"), wad, "1", "1", input, output}, Environment(), dir + "/molv.log");
+        return Start({BinaryPath("molv"), wad, "1", "1", input, output}, Environment(), dir + "/molv.out", -1,
+                     dir + "/molv.err");
     }
 
     std::string Log() const
     {
-        std::string text;
-        ReadFile(dir + "/molv.log", text);
-        return text;
+        std::string out, err;
+        ReadFile(dir + "/molv.out", out);
+        ReadFile(dir + "/molv.err", err);
+        return out + err;
     }
 
     // The id of the program's window once it is shown.
@@ -316,7 +319,8 @@ TEST_F(WindowTest, InsertAndExitInTheWindowSavesTheNewThing)
     EXPECT_EQ(image.At(303 * 2, 228 * 2), yellow);
     EXPECT_EQ(image.At(303 * 2 + 1, 228 * 2 + 1), yellow);
     EXPECT_GT(image.Count(cyan, 40, 780, 1280, 960), 400);
-    Type(window, {"Insert", "e"});
+    // F1 is refused with a beep, which the dummy audio driver takes.
+    Type(window, {"F1", "Insert", "e"});
     ASSERT_TRUE(WaitFor(molv, 20s)) << Log();
     EXPECT_EQ(molv.exitCode, 0) << Log();
     std::vector<std::string> lines = SavedLines();
@@ -329,6 +333,15 @@ TEST_F(WindowTest, InsertAndExitInTheWindowSavesTheNewThing)
     EXPECT_EQ(fields[4], 7);
     EXPECT_EQ(fields[3], 3004);
     Stop(molv);
+    // Standard output holds the program's text alone, as the replay of the
+    // same keys prints it: SDL adds nothing there.
+    std::string windowed;
+    ReadFile(dir + "/molv.out", windowed);
+    WriteFile(dir + "/keys.txt", "F1 Ins e");
+    RunResult replayed = RunProgram(BinaryPath("molv-replay"),
+                                    {"--keys", dir + "/keys.txt", "--", wad, "1", "1", input, dir + "/again.dat"});
+    EXPECT_EQ(replayed.exitCode, 0);
+    EXPECT_EQ(windowed, replayed.out);
 }
 
 TEST_F(WindowTest, ClosingAsksFirstAndClosingAgainConfirms)

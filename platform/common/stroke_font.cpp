@@ -20,19 +20,33 @@ struct StrokeSegment {
     int8_t x1, y1, x2, y2;
 };
 
+// One pixel of a drawn glyph: its place in the cell and its offset in the
+// screen buffer from the cell's corner.
+struct StrokePixel {
+    int8_t x, y;
+    uint16_t offset;
+};
+
 struct StrokeGlyph {
     uint16_t firstSegment;
     uint16_t segmentCount;
+    uint16_t firstPixel;
+    uint16_t pixelCount;
     uint8_t advance;   // pixels from this letter's corner to the next one's
 };
 
 constexpr int maxStrokeSegments = 8192;
+constexpr int maxStrokePixels = 16384;
 
 // The pre-scaled font. Written by LoadStrokeFont (once per font file), read
-// by every outtextxy, so that drawing a letter is only its line calls.
+// by every outtextxy. The strokes of each letter are drawn with line once, at
+// load time, and what they set is kept as a list of pixels: a letter on every
+// redraw then costs a store per pixel, and looks exactly as its lines would.
 static StrokeGlyph strokeGlyphs[256];
 static StrokeSegment strokeSegments[maxStrokeSegments];
 static int strokeSegmentCount = 0;
+static StrokePixel strokePixels[maxStrokePixels];
+static int strokePixelCount = 0;
 static bool strokeFontLoaded = false;
 
 // The file the next LoadStrokeFont reads. Set by SetStrokeFontFile.
@@ -161,6 +175,41 @@ static bool FailFont(const char *path, const char *why)
     return false;
 }
 
+// Draws the glyph's strokes with line into the screen's top-left corner,
+// which is put back afterwards, and keeps the pixels they set.
+static bool RasterizeGlyph(StrokeGlyph &glyph)
+{
+    constexpr int cellWidth = 128;
+    static uint8_t saved[strokeTextHeight][cellWidth];
+    for (int y = 0; y < strokeTextHeight; ++y) {
+        memcpy(saved[y], screenPixels[y], cellWidth);
+        memset(screenPixels[y], 0, cellWidth);
+    }
+    uint8_t colour = drawColour;
+    drawColour = 1;
+    for (int i = 0; i < glyph.segmentCount; ++i) {
+        const StrokeSegment &s = strokeSegments[glyph.firstSegment + i];
+        line(s.x1, s.y1, s.x2, s.y2);
+    }
+    drawColour = colour;
+    glyph.firstPixel = static_cast<uint16_t>(strokePixelCount);
+    bool fits = true;
+    for (int y = 0; y < strokeTextHeight; ++y)
+        for (int x = 0; x < cellWidth; ++x)
+            if (screenPixels[y][x] != 0) {
+                if (strokePixelCount == maxStrokePixels) {
+                    fits = false;
+                    continue;
+                }
+                strokePixels[strokePixelCount++] = {static_cast<int8_t>(x), static_cast<int8_t>(y),
+                                                    static_cast<uint16_t>(y * screenWidth + x)};
+            }
+    glyph.pixelCount = static_cast<uint16_t>(strokePixelCount - glyph.firstPixel);
+    for (int y = 0; y < strokeTextHeight; ++y)
+        memcpy(screenPixels[y], saved[y], cellWidth);
+    return fits;
+}
+
 static bool ScaleGlyphs(hershey_font *font, const char *path)
 {
     FontFrame frame;
@@ -168,6 +217,7 @@ static bool ScaleGlyphs(hershey_font *font, const char *path)
         return FailFont(path, "holds no Latin letters");
     const FontScale scale = {10 * (strokeTextHeight - 1) + 4, 10 * static_cast<int64_t>(frame.capTop - frame.bottom)};
     strokeSegmentCount = 0;
+    strokePixelCount = 0;
     for (int c = 0; c < 256; ++c) {
         const hershey_glyph *glyph = hershey_font_glyph(font, static_cast<unsigned char>(c));
         StrokeGlyph &out = strokeGlyphs[c];
@@ -206,6 +256,8 @@ static bool ScaleGlyphs(hershey_font *font, const char *path)
         if (advance > 120)
             return FailFont(path, "has a glyph too wide");
         out.advance = static_cast<uint8_t>(advance);
+        if (!RasterizeGlyph(out))
+            return FailFont(path, "has too many strokes");
     }
     return true;
 }
@@ -239,14 +291,24 @@ void outtextxy(int x, int y, const char *text)
 {
     if (!strokeFontLoaded || text == nullptr || y >= screenHeight || y <= -strokeTextHeight)
         return;
+    const uint8_t colour = drawColour;
+    const bool rowsOnScreen = y >= 0 && y + strokeTextHeight <= screenHeight;
     int64_t pen = x;
     for (const char *p = text; *p != '\0' && pen < screenWidth; ++p) {
         const StrokeGlyph &glyph = strokeGlyphs[static_cast<unsigned char>(*p)];
-        if (pen + glyph.advance > 0) {
-            int left = static_cast<int>(pen);
-            const StrokeSegment *s = strokeSegments + glyph.firstSegment;
-            for (int i = 0; i < glyph.segmentCount; ++i, ++s)
-                line(left + s->x1, y + s->y1, left + s->x2, y + s->y2);
+        const StrokePixel *pixel = strokePixels + glyph.firstPixel;
+        if (rowsOnScreen && pen >= 0 && pen + glyph.advance <= screenWidth) {
+            uint8_t *corner = &screenPixels[0][0] + static_cast<int64_t>(y) * screenWidth + pen;
+            for (int i = 0; i < glyph.pixelCount; ++i)
+                corner[pixel[i].offset] = colour;
+        } else if (pen + glyph.advance > 0) {
+            // At an edge: only the pixels that fall on the screen.
+            for (int i = 0; i < glyph.pixelCount; ++i) {
+                int64_t px = pen + pixel[i].x;
+                int64_t py = static_cast<int64_t>(y) + pixel[i].y;
+                if (px >= 0 && px < screenWidth && py >= 0 && py < screenHeight)
+                    screenPixels[py][px] = colour;
+            }
         }
         pen += glyph.advance;
     }

@@ -62,7 +62,6 @@ static bool OpenSpeaker()
     SDL_AudioSpec obtained;
     speakerDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (speakerDevice == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         speakerUnavailable = true;
         return false;
     }
@@ -87,9 +86,10 @@ void CloseSpeaker()
     speakerFrequency.store(0, std::memory_order_relaxed);
     if (speakerDevice == 0)
         return;
+    // The audio subsystem stays up for the same reason as the video one
+    // (see closegraph).
     SDL_CloseAudioDevice(speakerDevice);
     speakerDevice = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void DelayMs(unsigned milliseconds)

@@ -22,6 +22,16 @@ static bool quitPromptShown = false;
 
 static const char windowTitle[] = "molv - Thing Editor";
 
+#ifdef __SANITIZE_ADDRESS__
+// LeakSanitizer's hook. The session-bus library that SDL loads for input
+// methods keeps memory it never frees once SDL lets go of it; that is no leak
+// of this program.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+#endif
+
 static void DestroyWindow()
 {
     if (texture != nullptr)
@@ -102,6 +112,8 @@ void initgraph(int *graphDriver, int *graphMode, const char *)
     // window's own close button turns into a key.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // An editor waiting for a key is idle: the screen saver may come.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (!OpenVideo())
         return;
     int scale = StartingScale();
@@ -136,13 +148,13 @@ void initgraph(int *graphDriver, int *graphMode, const char *)
     SetGraphResult(grOk, "");
 }
 
+// SDL itself stays initialised: SDL_Quit would unload the display libraries
+// it opened, and what those leave behind would be reported as leaks by every
+// sanitized run, while the process ends right after the screen is closed.
 void closegraph()
 {
     CloseSpeaker();
-    if (window == nullptr)
-        return;
     DestroyWindow();
-    SDL_Quit();
 }
 
 // Copies the screen into the window.
