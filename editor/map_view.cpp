@@ -23,6 +23,47 @@ static inline int ScreenY(int mapY, int centreY, int scale)
     return (centreY - mapY) / scale + 240;
 }
 
+// The same transform with the division done as a multiplication, which is
+// several times faster and gives the same results. With m = ceil(2^32 / d)
+// = (2^32 + e) / d, 0 <= e < d, and t = q*d + r (0 <= r < d):
+//     t*m / 2^32 = q + (r + t*e / 2^32) / d,
+// whose whole part is q as long as t*e < 2^32, which holds for every scale d
+// up to 32767 and every |t| up to 131075; a map coordinate minus the centre,
+// with the markers' 5 units, stays within 65540. Truncation toward zero is
+// floor(|n| / d) with the sign of n. A scale below 1 keeps the division.
+struct MapTransform {
+    int centreX, centreY, scale;
+    uint64_t multiplier;   // 0: divide
+};
+
+static MapTransform MakeTransform(int centreX, int centreY, int scale)
+{
+    uint64_t multiplier = scale >= 1 ? ((uint64_t{1} << 32) + static_cast<uint64_t>(scale) - 1) /
+                                           static_cast<uint64_t>(scale)
+                                     : 0;
+    return {centreX, centreY, scale, multiplier};
+}
+
+static inline int DivideByScale(int n, const MapTransform &t)
+{
+    if (t.multiplier == 0)
+        return n / t.scale;
+    int sign = n < 0 ? -1 : 0;
+    auto magnitude = static_cast<uint64_t>(static_cast<unsigned>((n ^ sign) - sign));
+    int quotient = static_cast<int>((magnitude * t.multiplier) >> 32);
+    return (quotient ^ sign) - sign;
+}
+
+static inline int TransformX(int mapX, const MapTransform &t)
+{
+    return DivideByScale(mapX - t.centreX, t) + 320;
+}
+
+static inline int TransformY(int mapY, const MapTransform &t)
+{
+    return DivideByScale(t.centreY - mapY, t) + 240;
+}
+
 // The part of the map that can reach the screen: a point whose map x lies
 // outside [lowX, highX] is left or right of the screen, one whose map y lies
 // outside [lowY, highY] above or below it. The transform is monotonic, so a
@@ -73,6 +114,7 @@ void DrawMapView(int16_t centreX, int16_t centreY, int16_t scale)
     cleardevice();
 
     const VisibleMapRange range = VisibleRange(centreX, centreY, scale);
+    const MapTransform t = MakeTransform(centreX, centreY, scale);
     const LevelGeometry &g = levelGeometry;
     const auto vertexCount = static_cast<unsigned>(g.numVertices);
     for (int32_t i = 0; i < g.numLinedefs; ++i) {
@@ -85,8 +127,7 @@ void DrawMapView(int16_t centreX, int16_t centreY, int16_t scale)
         int x2 = g.vertexX[e], y2 = g.vertexY[e];
         if (OffScreen(range, x1, y1, x2, y2))
             continue;
-        line(ScreenX(x1, centreX, scale), ScreenY(y1, centreY, scale), ScreenX(x2, centreX, scale),
-             ScreenY(y2, centreY, scale));
+        line(TransformX(x1, t), TransformY(y1, t), TransformX(x2, t), TransformY(y2, t));
     }
 
     selectedThing = nullptr;
@@ -99,10 +140,10 @@ void DrawMapView(int16_t centreX, int16_t centreY, int16_t scale)
         if (OffScreen(range, x - 5, y - 5, x + 5, y + 5))
             continue;
         setcolor(ThingMarkerColour(thing->type));
-        line(ScreenX(x - 5, centreX, scale), ScreenY(y, centreY, scale),
-             ScreenX(x + 5, centreX, scale), ScreenY(y, centreY, scale));
-        line(ScreenX(x, centreX, scale), ScreenY(y - 5, centreY, scale),
-             ScreenX(x, centreX, scale), ScreenY(y + 5, centreY, scale));
+        int screenX = TransformX(x, t);
+        int screenY = TransformY(y, t);
+        line(TransformX(x - 5, t), screenY, TransformX(x + 5, t), screenY);
+        line(screenX, TransformY(y - 5, t), screenX, TransformY(y + 5, t));
     }
 
     char text[96];
