@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -112,8 +113,9 @@ struct Segment {
 
 std::string Describe(const Segment &s)
 {
-    return "(" + std::to_string(s.x1) + "," + std::to_string(s.y1) + ")-(" + std::to_string(s.x2) + "," +
-           std::to_string(s.y2) + ")";
+    char text[64];
+    snprintf(text, sizeof text, "(%d,%d)-(%d,%d)", s.x1, s.y1, s.x2, s.y2);
+    return text;
 }
 
 TEST(Line, RandomLinesAroundTheScreenMatchTheWalkedLine)
