@@ -190,6 +190,9 @@ RunResult RunProgram(const std::string &program, const std::vector<std::string> 
         for (const std::string &a : arguments)
             argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
+        // A program that hangs is ended by the alarm, which survives exec,
+        // so a hang fails its test instead of stalling the suite.
+        alarm(120);
         execv(program.c_str(), argv.data());
         _exit(127);
     }
