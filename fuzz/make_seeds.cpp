@@ -250,6 +250,13 @@ int main(int argc, char **argv)
                                                right, ins, angle, angle, right, ins, exitKey});
     Write("editor", "quit-prompt", Bytes{0, ins, quit, right, quit, yes});
     Write("editor", "delete-all-then-insert", Bytes{0, del, del, del, del, ins, exitKey});
+    // Out to scale 40, then to the ends of the 16-bit range in all four
+    // directions, inserting at each corner.
+    Bytes ends = {2};
+    for (uint8_t key : {zoomOut, right, up, ins, left, down, ins})
+        ends.insert(ends.end(), key == zoomOut ? 30 : key == ins ? 1 : 90, key);
+    ends.push_back(exitKey);
+    Write("editor", "scroll-to-the-ends-of-16-bits", ends);
 
     // grix: thing file and source WAD.
     Write("grix", "room", GrixInput(ThingText(few), Wad(Room("E1M1"))));
