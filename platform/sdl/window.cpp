@@ -114,6 +114,12 @@ void initgraph(int *graphDriver, int *graphMode, const char *)
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // An editor waiting for a key is idle: the screen saver may come.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The picture is drawn in software and only scaled into the window,
+    // which SDL's software renderer does about as fast as a GPU one; asking
+    // for a GPU renderer, or letting SDL back the window's surface with one,
+    // first loads the whole OpenGL stack: a tenth of a second and 90 MB of
+    // memory under a software OpenGL, before the first picture shows.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!OpenVideo())
         return;
     int scale = StartingScale();
@@ -125,7 +131,9 @@ void initgraph(int *graphDriver, int *graphMode, const char *)
     }
     SDL_SetWindowMinimumSize(window, screenWidth, screenHeight);
 
-    renderer = SDL_CreateRenderer(window, -1, 0);
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer == nullptr)
+        renderer = SDL_CreateRenderer(window, -1, 0);   // a display without window surfaces
     if (renderer == nullptr) {
         FailDisplay();
         return;
