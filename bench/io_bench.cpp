@@ -17,6 +17,7 @@ static void BenchLoadLevelGeometry(benchmark::State &state)
     runSettings.level = 5;
     for (auto _ : state) {
         state.PauseTiming();
+        CloseWad();
         ReleaseAllBlocks();
         OpenWad(freedoomWad);
         state.ResumeTiming();

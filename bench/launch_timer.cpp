@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // molv-launch-timer: times a program from exec to its end, or to its first picture on the X display, with its peak memory.
 //
-//   molv-launch-timer [--runs N] [--cpu N] [--first-frame SECONDS] [--] PROGRAM ARG...
+//   molv-launch-timer [--runs N] [--cpu N] [--first-frame SECONDS [--watch-centre SIZE]]
+//                     [--] PROGRAM ARG...
 //
 // Without --first-frame each run lasts from just before the fork until the
 // child has ended (molv-replay with an empty key file ends right after its
@@ -10,6 +11,9 @@
 // XGetImage every half millisecond, and the run lasts until the first pixel
 // that is not black: the moment the first picture reached the screen,
 // however the program got it there. The child is then ended with SIGTERM.
+// --watch-centre reads only a square of that size at the centre of the
+// screen, for a program whose picture is known to show there: reading the
+// whole screen keeps the X server busy and slows the program it serves.
 // --cpu runs the child on that one processor. Peak memory is
 // the child's ru_maxrss from wait4. Prints the median, the smallest and the
 // largest time of the runs and the median and largest peak memory, as
@@ -38,13 +42,23 @@ static double NowSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// True when any pixel of the root window is not black.
+// The square of the screen that is read, centred on the screen; 0 for the
+// whole screen. Set by main from --watch-centre.
+static int watchedSize = 0;
+
+// True when any watched pixel of the root window is not black.
 static bool ScreenShowsSomething(Display *display)
 {
     Window root = DefaultRootWindow(display);
     int width = DisplayWidth(display, DefaultScreen(display));
     int height = DisplayHeight(display, DefaultScreen(display));
-    XImage *image = XGetImage(display, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+    int left = 0, top = 0;
+    if (watchedSize > 0 && watchedSize < width && watchedSize < height) {
+        left = (width - watchedSize) / 2;
+        top = (height - watchedSize) / 2;
+        width = height = watchedSize;
+    }
+    XImage *image = XGetImage(display, root, left, top, static_cast<unsigned>(width), static_cast<unsigned>(height),
                               AllPlanes, ZPixmap);
     if (image == nullptr)
         return false;
@@ -91,6 +105,9 @@ int main(int argc, char **argv)
         if (strcmp(argv[first], "--runs") == 0 && first + 1 < argc) {
             runs = atoi(argv[first + 1]);
             first += 2;
+        } else if (strcmp(argv[first], "--watch-centre") == 0 && first + 1 < argc) {
+            watchedSize = atoi(argv[first + 1]);
+            first += 2;
         } else if (strcmp(argv[first], "--cpu") == 0 && first + 1 < argc) {
             cpu = atoi(argv[first + 1]);
             first += 2;
@@ -103,7 +120,7 @@ int main(int argc, char **argv)
         }
     }
     if (first >= argc || runs < 1) {
-        fprintf(stderr, "usage: molv-launch-timer [--runs N] [--cpu N] [--first-frame SECONDS] [--] PROGRAM ARG...\n");
+        fprintf(stderr, "usage: molv-launch-timer [--runs N] [--cpu N] [--first-frame SECONDS [--watch-centre SIZE]] [--] PROGRAM ARG...\n");
         return 2;
     }
     Display *display = nullptr;
