@@ -33,6 +33,16 @@ void OpenWad(const char *fileName)
         if (S_ISREG(status.st_mode))
             lumpDirectory.fileSize = status.st_size;
     }
+    // A device that can be positioned tells its size by seeking to its end;
+    // a pipe cannot, and its lumps are checked by the reads alone.
+    if (lumpDirectory.fileSize < 0 && fseeko(lumpDirectory.wadStream, 0, SEEK_END) == 0) {
+        off_t end = ftello(lumpDirectory.wadStream);
+        if (end >= 0 && fseeko(lumpDirectory.wadStream, 0, SEEK_SET) == 0)
+            lumpDirectory.fileSize = end;
+        else
+            fseeko(lumpDirectory.wadStream, 0, SEEK_SET);
+    }
+    clearerr(lumpDirectory.wadStream);
 
     char identification[5];
     ReadWadBytes(identification, 4);

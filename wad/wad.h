@@ -28,8 +28,9 @@ struct LumpEntry {
 struct LumpDirectory {
     FILE *wadStream;
     LumpEntry *firstLump;
-    // Size of the file when it is a regular file, else -1. Lets the level
-    // loader refuse a lump that reaches past the end before it allocates.
+    // Size of the file when it is a regular file or a device that can be
+    // positioned, else -1 (a pipe). Lets the level loader refuse a lump that
+    // reaches past the end before it allocates.
     int64_t fileSize;
 };
 
