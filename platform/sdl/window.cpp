@@ -7,6 +7,8 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <cstdlib>
+#include <cstring>
 
 // The window and what draws into it. Created by initgraph, destroyed by
 // closegraph; the key wait shows the screen through them.
@@ -83,6 +85,26 @@ static bool OpenVideo()
     return false;
 }
 
+// The program reads keys by their scan codes and takes no text input, so the
+// X input method that SDL opens while its video starts is never used. In a
+// UTF-8 locale opening it makes the X library read the locale's whole compose
+// table first, about a third of the window's start-up. SDL opens it in the
+// locale the environment names, so for that moment alone the environment
+// names the plain C locale; the program's own output does not depend on it.
+static bool OpenVideoInPlainLocale()
+{
+    const char *previous = getenv("LC_ALL");
+    char *saved = previous != nullptr ? strdup(previous) : nullptr;
+    setenv("LC_ALL", "C", 1);
+    bool opened = OpenVideo();
+    if (saved != nullptr)
+        setenv("LC_ALL", saved, 1);
+    else
+        unsetenv("LC_ALL");
+    free(saved);
+    return opened;
+}
+
 // The largest whole-number multiple of 640x480 that fits the desktop's free
 // area. The window's frame is not known before the window is shown, so room
 // is kept for a title bar; side borders are thin or none on today's desktops.
@@ -120,7 +142,7 @@ void initgraph(int *graphDriver, int *graphMode, const char *)
     // first loads the whole OpenGL stack: a tenth of a second and 90 MB of
     // memory under a software OpenGL, before the first picture shows.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!OpenVideo())
+    if (!OpenVideoInPlainLocale())
         return;
     int scale = StartingScale();
     window = SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth * scale,
