@@ -3,6 +3,7 @@
 #ifndef MOLV_BENCH_BENCH_H
 #define MOLV_BENCH_BENCH_H
 
+#include "platform/sdl/renderer_reference.h"
 #include "things/things.h"
 
 #include <cstdint>
@@ -41,12 +42,6 @@ void UseLevel(BenchLevel &level);
 int16_t CentreX(const BenchLevel &level);
 int16_t CentreY(const BenchLevel &level);
 
-// One line in screen coordinates with its palette index.
-struct ScreenSegment {
-    int x1, y1, x2, y2;
-    uint8_t colour;
-};
-
 // The lines DrawMapView draws for the level at the view, in its order:
 // linedefs, then two per thing, then the centre mark; the panel text is not
 // among them.
@@ -64,12 +59,9 @@ void DrawReferenceFrame(const BenchLevel &level, int16_t centreX, int16_t centre
 // 64-bit FNV-1a of screenPixels.
 uint64_t FrameHash();
 
-// The SDL2 software renderer on a 640x480 surface (sdl_reference.cpp).
-void OpenSdlReference();
-void SdlClear();
+// SDL2's software renderer (platform/sdl/renderer_reference.h) on the
+// benchmark's own lines and levels.
 void SdlDrawSegments(const std::vector<ScreenSegment> &segments);
-// Clears and draws the level at the view as DrawMapView does, every line
-// through SDL_RenderDrawLine.
 void SdlDrawMapView(const BenchLevel &level, int16_t centreX, int16_t centreY, int16_t scale);
 
 // Where the file benchmarks write. Set by main from --work-dir.

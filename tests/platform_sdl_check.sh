@@ -5,10 +5,7 @@
 set -eu
 root=${1:?usage: platform_sdl_check.sh SOURCE_DIR}
 cd "$root"
-# The one exception: the benchmarks time SDL2's own software renderer as the
-# reference for the program's drawing, and only that file includes SDL.
-found=$(find . \( -name '.git' -o -name 'build*' -o -name 'CMakeFiles' -o -path './platform' \
-                 -o -path './bench/sdl_reference.cpp' \) -prune -o \
+found=$(find . \( -name '.git' -o -name 'build*' -o -name 'CMakeFiles' -o -path './platform' \) -prune -o \
             -type f \( -name '*.c' -o -name '*.cc' -o -name '*.cpp' -o -name '*.cxx' -o -name '*.h' -o -name '*.hpp' \) \
             -print |
         xargs -r grep -lE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](SDL2/)?SDL' || true)
