@@ -2,6 +2,7 @@
 // The plain drawing path the timed frames are checked against: the map's lines in screen coordinates and a pixel-by-pixel rasteriser.
 #include "bench/bench.h"
 #include "catalogue/catalogue.h"
+#include "editor/editor.h"
 #include "platform/platform.h"
 #include "wad/wad.h"
 
@@ -100,33 +101,12 @@ void DrawReferenceFrame(const BenchLevel &level, int16_t centreX, int16_t centre
     for (size_t i = 0; i + 2 < segments.size(); ++i)
         ReferenceLine(pixels, segments[i]);
 
-    // The panel, as the map view writes it; the text itself is the
-    // platform's (its own tests check its pixels).
+    // The panel is the map view's own (the editor tests check its pixels).
     const Thing *selected = nullptr;
     for (const Thing &thing : level.things)
         if (centreX - 5 < thing.x && thing.x < centreX + 5 && centreY - 5 < thing.y && thing.y < centreY + 5)
             selected = &thing;
-    char text[96];
-    setcolor(3);
-    if (selected != nullptr) {
-        outtextxy(20, 390, "Del to delete thing");
-    } else {
-        snprintf(text, sizeof text, "Ins to insert %s facing %d", ThingTypeName(defaultType), defaultAngle);
-        outtextxy(20, 390, text);
-    }
-    outtextxy(20, 400, "T to Change default thing type");
-    outtextxy(20, 410, "A to Change default thing angle");
-    outtextxy(20, 420, "Q to Quit without Saving");
-    outtextxy(20, 430, "E to Exit with Saving");
-    outtextxy(20, 440, "Cursor Keys to Move (space toggles speed)");
-    outtextxy(20, 450, "+/- to Scale");
-    snprintf(text, sizeof text, "X,Y: %d,%d", centreX, centreY);
-    outtextxy(20, 460, text);
-    if (selected != nullptr) {
-        snprintf(text, sizeof text, "%s, facing %d, when x%x", ThingTypeName(selected->type), selected->angle,
-                 static_cast<unsigned>(static_cast<uint16_t>(selected->when)));
-        outtextxy(20, 470, text);
-    }
+    DrawStatusPanel(centreX, centreY, selected);
     ReferenceLine(pixels, segments[segments.size() - 2]);
     ReferenceLine(pixels, segments[segments.size() - 1]);
 }

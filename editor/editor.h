@@ -33,6 +33,8 @@ constexpr int16_t slowSpeed = 1;
 void OpenDisplay();
 void CloseDisplay();
 void DrawMapView(int16_t centreX, int16_t centreY, int16_t scale);
+// Draws the status panel lines for the view and the selected thing (or none).
+void DrawStatusPanel(int16_t centreX, int16_t centreY, const Thing *selected);
 void EditThings();
 // 640 Hz for 100 ms, then silence.
 void Beep();

@@ -108,6 +108,34 @@ static inline bool OffScreen(const VisibleMapRange &r, int x1, int y1, int x2, i
     return (maxX < r.lowX) | (minX > r.highX) | (maxY < r.lowY) | (minY > r.highY);
 }
 
+// The status panel in cyan, over the map: the keys, the view centre and,
+// when a thing is selected, what it is.
+void DrawStatusPanel(int16_t centreX, int16_t centreY, const Thing *selected)
+{
+    char text[96];
+    setcolor(3);
+    if (selected != nullptr) {
+        outtextxy(20, 390, "Del to delete thing");
+    } else {
+        snprintf(text, sizeof text, "Ins to insert %s facing %d", ThingTypeName(defaultType),
+                 defaultAngle);
+        outtextxy(20, 390, text);
+    }
+    outtextxy(20, 400, "T to Change default thing type");
+    outtextxy(20, 410, "A to Change default thing angle");
+    outtextxy(20, 420, "Q to Quit without Saving");
+    outtextxy(20, 430, "E to Exit with Saving");
+    outtextxy(20, 440, "Cursor Keys to Move (space toggles speed)");
+    outtextxy(20, 450, "+/- to Scale");
+    snprintf(text, sizeof text, "X,Y: %d,%d", centreX, centreY);
+    outtextxy(20, 460, text);
+    if (selected != nullptr) {
+        snprintf(text, sizeof text, "%s, facing %d, when x%x", ThingTypeName(selected->type),
+                 selected->angle, static_cast<unsigned>(static_cast<uint16_t>(selected->when)));
+        outtextxy(20, 470, text);
+    }
+}
+
 void DrawMapView(int16_t centreX, int16_t centreY, int16_t scale)
 {
     setcolor(15);
@@ -146,28 +174,7 @@ void DrawMapView(int16_t centreX, int16_t centreY, int16_t scale)
         line(screenX, TransformY(y - 5, t), screenX, TransformY(y + 5, t));
     }
 
-    char text[96];
-    setcolor(3);
-    if (selectedThing != nullptr) {
-        outtextxy(20, 390, "Del to delete thing");
-    } else {
-        snprintf(text, sizeof text, "Ins to insert %s facing %d", ThingTypeName(defaultType),
-                 defaultAngle);
-        outtextxy(20, 390, text);
-    }
-    outtextxy(20, 400, "T to Change default thing type");
-    outtextxy(20, 410, "A to Change default thing angle");
-    outtextxy(20, 420, "Q to Quit without Saving");
-    outtextxy(20, 430, "E to Exit with Saving");
-    outtextxy(20, 440, "Cursor Keys to Move (space toggles speed)");
-    outtextxy(20, 450, "+/- to Scale");
-    snprintf(text, sizeof text, "X,Y: %d,%d", centreX, centreY);
-    outtextxy(20, 460, text);
-    if (selectedThing != nullptr) {
-        snprintf(text, sizeof text, "%s, facing %d, when x%x", ThingTypeName(selectedThing->type),
-                 selectedThing->angle, static_cast<unsigned>(static_cast<uint16_t>(selectedThing->when)));
-        outtextxy(20, 470, text);
-    }
+    DrawStatusPanel(centreX, centreY, selectedThing);
 
     setcolor(14);
     line(303, 228, 335, 252);
