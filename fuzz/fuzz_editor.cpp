@@ -148,27 +148,9 @@ int lastCount;
 bool inserted;
 std::string outputPath;
 
-int CheckedLength()
-{
-    int length = 0;
-    const Thing *last = nullptr;
-    for (const Thing *t = thingList.head; t != nullptr; t = t->next) {
-        if (++length > maxThings)
-            Finding("the list does not end");
-        last = t;
-    }
-    if (thingList.tail != last)
-        Finding("tail is not the last thing of the list");
-    if ((thingList.head == nullptr) != (thingList.tail == nullptr))
-        Finding("head and tail disagree about an empty list");
-    if (thingList.count != length)
-        Finding("count %d, but the list holds %d things", thingList.count, length);
-    return length;
-}
-
 void CheckBetweenKeys()
 {
-    int length = CheckedLength();
+    int length = static_cast<int>(CheckedThingList().size());
     if (length > lastCount + 1 || length < lastCount - 1)
         Finding("one key changed the list from %d to %d things", lastCount, length);
     inserted = inserted || length > lastCount;
@@ -226,14 +208,6 @@ void ReadOutput()
     ReadThingsFile();
 }
 
-std::vector<std::vector<int16_t>> ListFields()
-{
-    std::vector<std::vector<int16_t>> fields;
-    for (const Thing *t = thingList.head; t != nullptr; t = t->next)
-        fields.push_back({t->x, t->y, t->angle, t->type, t->when});
-    return fields;
-}
-
 void CheckSavedList()
 {
     // A discarded list keeps its count; only the links tell.
@@ -241,8 +215,8 @@ void CheckSavedList()
         return;
     if (!inserted)
         Finding("a session without an insertion kept its list");
-    int length = CheckedLength();
-    std::vector<std::vector<int16_t>> kept = ListFields();
+    std::vector<ThingFields> kept = CheckedThingList();
+    int length = static_cast<int>(kept.size());
     BeginCapture();
     int code = GuardedRun(WriteOutput);
     std::string out = EndCapture();
@@ -252,7 +226,7 @@ void CheckSavedList()
     BeginCapture();
     code = GuardedRun(ReadOutput);
     out = EndCapture();
-    if (code != bodyReturned || ListFields() != kept)
+    if (code != bodyReturned || CheckedThingList() != kept)
         Finding("the saved list reads back otherwise: \"%s\"", out.c_str());
 }
 

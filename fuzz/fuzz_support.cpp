@@ -193,3 +193,22 @@ std::string ErrorLine(const std::string &message)
 {
     return "Program Error: *** " + message + " ***\n";
 }
+
+std::vector<ThingFields> CheckedThingList()
+{
+    std::vector<ThingFields> things;
+    const Thing *last = nullptr;
+    for (const Thing *t = thingList.head; t != nullptr; t = t->next) {
+        if (things.size() >= static_cast<size_t>(maxThings))
+            Finding("the list does not end");
+        things.push_back({t->x, t->y, t->angle, t->type, t->when});
+        last = t;
+    }
+    if (thingList.tail != last)
+        Finding("tail is not the last thing of the list");
+    if ((thingList.head == nullptr) != (thingList.tail == nullptr))
+        Finding("head and tail disagree about an empty list");
+    if (static_cast<size_t>(thingList.count) != things.size())
+        Finding("count %d, but the list holds %zu things", thingList.count, things.size());
+    return things;
+}

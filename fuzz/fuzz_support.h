@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What GuardedRun reports when the body returned without ending the process.
 constexpr int bodyReturned = -1;
@@ -39,6 +40,17 @@ void ResetProgramState();
 // still open.
 void BeginDescriptorCheck();
 void CheckNoDescriptorLeak();
+
+// The five values of one thing.
+struct ThingFields {
+    int16_t x, y, angle, type, when;
+    bool operator==(const ThingFields &) const = default;
+};
+
+// The things of the list in order, after checking that the list ends, that
+// head and tail agree with its links and that count is its length; a finding
+// otherwise.
+std::vector<ThingFields> CheckedThingList();
 
 // The line ProgramError prints for message.
 std::string ErrorLine(const std::string &message);

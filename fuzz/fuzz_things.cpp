@@ -35,29 +35,6 @@ void ReadOutput()
     ReadThingsFile();
 }
 
-struct Fields {
-    int16_t x, y, angle, type, when;
-    bool operator==(const Fields &) const = default;
-};
-
-// The things of a well-formed list, or a finding when the list is not.
-std::vector<Fields> CheckedList()
-{
-    std::vector<Fields> things;
-    const Thing *last = nullptr;
-    for (const Thing *t = thingList.head; t != nullptr; t = t->next) {
-        if (things.size() > static_cast<size_t>(maxThings))
-            Finding("the list does not end");
-        things.push_back({t->x, t->y, t->angle, t->type, t->when});
-        last = t;
-    }
-    if (thingList.tail != last)
-        Finding("tail is not the last thing of the list");
-    if (static_cast<size_t>(thingList.count) != things.size())
-        Finding("count %d, but the list holds %zu things", thingList.count, things.size());
-    return things;
-}
-
 std::string ReadingLine(int count)
 {
     return "Reading " + std::to_string(count) + " things...\n";
@@ -97,7 +74,7 @@ void CheckFailure(int code, const std::string &out)
 }
 
 // Writes the list, reads the written file back and compares.
-void CheckRoundTrip(const std::vector<Fields> &things)
+void CheckRoundTrip(const std::vector<ThingFields> &things)
 {
     BeginCapture();
     int code = GuardedRun(WriteOutput);
@@ -113,7 +90,7 @@ void CheckRoundTrip(const std::vector<Fields> &things)
     out = EndCapture();
     if (code != bodyReturned || out != ReadingLine(static_cast<int>(things.size())))
         Finding("reading the written file failed: code %d, \"%s\"", code, out.c_str());
-    if (CheckedList() != things)
+    if (CheckedThingList() != things)
         Finding("the written file reads back to other things");
 }
 
@@ -132,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int code = GuardedRun(ReadInput);
     std::string out = EndCapture();
     if (code == bodyReturned) {
-        std::vector<Fields> things = CheckedList();
+        std::vector<ThingFields> things = CheckedThingList();
         if (things.empty() || out != ReadingLine(thingList.count))
             Finding("a good read printed \"%s\" for %zu things", out.c_str(), things.size());
         if (dataFile != nullptr)
