@@ -52,3 +52,12 @@ const char *grapherrormsg(int errorCode)
     snprintf(graphMessage, sizeof graphMessage, "%s: %s", text, graphFailureReason);
     return graphMessage;
 }
+
+bool PrepareGraphics(const int *graphDriver, const int *graphMode)
+{
+    if (graphDriver == nullptr || graphMode == nullptr || *graphDriver != VGA || *graphMode != VGAHI) {
+        SetGraphResult(grInvalidMode, "");
+        return false;
+    }
+    return LoadStrokeFont();
+}

@@ -19,6 +19,11 @@ void ResetScreenState();
 // is the back end's own explanation (may be empty); it is copied.
 void SetGraphResult(int code, const char *reason);
 
+// What every initgraph does first: refuses any driver and mode but VGA and
+// VGAHI, then loads the stroked font, so that a missing font opens no
+// screen. Records the failure and returns false when either fails.
+bool PrepareGraphics(const int *graphDriver, const int *graphMode);
+
 // The stroked font file initgraph loads; the default is Debian's
 // hershey-fonts-data copy of the simplex Roman font.
 extern const char *const defaultStrokeFontFile;

@@ -52,11 +52,7 @@ void ReplayReset()
 
 void initgraph(int *graphDriver, int *graphMode, const char *)
 {
-    if (graphDriver == nullptr || graphMode == nullptr || *graphDriver != VGA || *graphMode != VGAHI) {
-        SetGraphResult(grInvalidMode, "");
-        return;
-    }
-    if (!LoadStrokeFont())
+    if (!PrepareGraphics(graphDriver, graphMode))
         return;
     ResetScreenState();
     SetGraphResult(grOk, "");

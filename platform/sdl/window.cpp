@@ -123,12 +123,7 @@ static int StartingScale()
 
 void initgraph(int *graphDriver, int *graphMode, const char *)
 {
-    if (graphDriver == nullptr || graphMode == nullptr || *graphDriver != VGA || *graphMode != VGAHI) {
-        SetGraphResult(grInvalidMode, "");
-        return;
-    }
-    // The font first, so that a missing font opens no window at all.
-    if (!LoadStrokeFont())
+    if (!PrepareGraphics(graphDriver, graphMode))
         return;
     // Ctrl+C and kill end the program as they end any other; only the
     // window's own close button turns into a key.
