@@ -30,12 +30,29 @@ constexpr int16_t startScale = 10;
 constexpr int16_t fastSpeed = 20;
 constexpr int16_t slowSpeed = 1;
 
+// True once the session in progress has inserted or deleted a thing. Written
+// by EditThings; read by EditThings at its end and by the rescue of a session
+// cut short (editor/rescue.cpp).
+extern bool listChanged;
+
 void OpenDisplay();
 void CloseDisplay();
 void DrawMapView(int16_t centreX, int16_t centreY, int16_t scale);
 // Draws the status panel lines for the view and the selected thing (or none).
 void DrawStatusPanel(int16_t centreX, int16_t centreY, const Thing *selected);
-void EditThings();
+// The editing session; true when it ended with E after a change, so that the
+// list is to be saved.
+bool EditThings();
+// Waits for the next key of the session. Every wait of the editor and the
+// picker goes through it: while it waits (and only then) SIGTERM and SIGHUP
+// may end the run, so that they always find the list whole. After a close
+// request it returns 0 with windowCloseRequested set.
+uint16_t ReadKey();
+// From here on SIGTERM, SIGHUP and the loss of the display end the run with
+// exit code 20, and the edits of a changed list are saved beside
+// outputName first. Standard output is flushed, since the end writes its line
+// past the buffer.
+void GuardEdits(const char *outputName);
 // 640 Hz for 100 ms, then silence.
 void Beep();
 

@@ -10,7 +10,9 @@
 // An output file is written under a temporary name beside its target and
 // moved over the target only once it is complete and closed, so a failed
 // write never leaves a half-written file and never damages the file that was
-// there (which may be the input file itself).
+// there (which may be the input file itself). Only a folder that refuses the
+// temporary file while the target itself may be written has the target
+// written in place.
 #include "things/things.h"
 #include "driver/driver.h"
 
@@ -32,6 +34,7 @@ static bool inputEnded = false;
 static const char *outputName = nullptr;      // the name as given, for messages
 static char *outputTarget = nullptr;          // where the file finally goes
 static char *temporaryPath = nullptr;         // what is being written, or none
+static bool writtenInPlace = false;           // the target itself is being written
 
 static bool IsDirectory(FILE *file)
 {
@@ -84,15 +87,105 @@ static void AbandonOutput()
     ProgramError("error writing output file \"%s\"", outputName);
 }
 
+bool NamesSameFile(const char *first, const char *second)
+{
+    struct stat a, b;
+    return stat(first, &a) == 0 && stat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Where a file written under name lands: the file itself, or the file its
+// symbolic links lead to, which need not exist yet (a link that leads nowhere
+// gets its target made). exists and status tell about that file. None when
+// the links go round in a loop or too deep.
+static char *ResolveTarget(const char *name, bool &exists, struct stat &status)
+{
+    exists = stat(name, &status) == 0;
+    char path[PATH_MAX];
+    if (exists)
+        return CopyText(realpath(name, path) != nullptr ? path : name);
+    if (strlen(name) >= sizeof path)
+        return CopyText(name);
+    strcpy(path, name);
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat link;
+        if (lstat(path, &link) != 0 || !S_ISLNK(link.st_mode))
+            return CopyText(path);
+        char target[PATH_MAX];
+        ssize_t length = readlink(path, target, sizeof target - 1);
+        if (length < 0)
+            return nullptr;
+        target[length] = '\0';
+        // A relative link is read from the folder that holds the link.
+        const char *slash = strrchr(path, '/');
+        size_t folderLength = target[0] == '/' || slash == nullptr ? 0 : static_cast<size_t>(slash - path) + 1;
+        if (folderLength + static_cast<size_t>(length) >= sizeof path)
+            return nullptr;
+        memcpy(path + folderLength, target, static_cast<size_t>(length) + 1);
+    }
+    return nullptr;
+}
+
+// The folder that holds path: everything before its last slash.
+static char *FolderOf(const char *path)
+{
+    const char *slash = strrchr(path, '/');
+    if (slash == nullptr)
+        return CopyText(".");
+    if (slash == path)
+        return CopyText("/");
+    char *folder = CopyText(path);
+    folder[slash - path] = '\0';
+    return folder;
+}
+
+static bool MayWrite(const char *path, int how)
+{
+    return faccessat(AT_FDCWD, path, how, AT_EACCESS) == 0;
+}
+
+void CheckOutputWritable(const char *name)
+{
+    bool exists;
+    struct stat status;
+    const char *target = ResolveTarget(name, exists, status);
+    if (target != nullptr && exists) {
+        if (!S_ISDIR(status.st_mode) && MayWrite(target, W_OK))
+            return;
+    } else if (target != nullptr) {
+        const char *folder = FolderOf(target);
+        struct stat folderStatus;
+        if (stat(folder, &folderStatus) == 0 && S_ISDIR(folderStatus.st_mode) && MayWrite(folder, W_OK | X_OK))
+            return;
+    }
+    ProgramError("unable to create output file \"%s\"", name);
+}
+
+// Opens the target itself for writing over its old contents, which are cut
+// to the new length only once all of it is written.
+static void OpenInPlace(const char *name)
+{
+    int descriptor = open(outputTarget, O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        CannotCreate(name);
+    dataFile = fdopen(descriptor, "wb");
+    if (dataFile == nullptr) {
+        close(descriptor);
+        CannotCreate(name);
+    }
+    writtenInPlace = true;
+}
+
 void CreateOutputFile(const char *name)
 {
     dataFileIsOutput = true;
+    writtenInPlace = false;
     outputName = name;
     temporaryPath = nullptr;
 
+    bool exists;
     struct stat status;
-    bool exists = stat(name, &status) == 0;
-    if (exists && S_ISDIR(status.st_mode))
+    outputTarget = ResolveTarget(name, exists, status);
+    if (outputTarget == nullptr || (exists && S_ISDIR(status.st_mode)))
         CannotCreate(name);
     if (exists && !S_ISREG(status.st_mode)) {
         // A device or a pipe is written where it is: moving a file over it
@@ -103,16 +196,10 @@ void CreateOutputFile(const char *name)
         outputTarget = nullptr;
         return;
     }
-    if (exists && access(name, W_OK) != 0)
+    if (exists && !MayWrite(outputTarget, W_OK))
         CannotCreate(name);
 
-    // Write beside the file that a link points to, so that the link stays.
-    char resolved[PATH_MAX];
-    if (exists && realpath(name, resolved) != nullptr)
-        outputTarget = CopyText(resolved);
-    else
-        outputTarget = CopyText(name);
-
+    // Written beside the file that links lead to, so that the links stay.
     size_t length = strlen(outputTarget);
     static const char suffix[] = ".tmp-XXXXXX";
     temporaryPath = static_cast<char *>(MustAlloc(length + sizeof suffix));
@@ -120,13 +207,26 @@ void CreateOutputFile(const char *name)
     memcpy(temporaryPath + length, suffix, sizeof suffix);
     int descriptor = mkstemp(temporaryPath);
     if (descriptor < 0) {
+        int reason = errno;
         temporaryPath = nullptr;
+        // A folder that may not be written can still hold a file that may:
+        // that file is then written where it is. Only for want of permission;
+        // on a full disk or any other failure the old file stays as it was.
+        if (exists && (reason == EACCES || reason == EPERM)) {
+            OpenInPlace(name);
+            return;
+        }
         CannotCreate(name);
     }
-    // The finished file gets the mode a newly created file would get, or the
-    // mode of the file it replaces.
+    // The finished file keeps the owner, the group and the mode of the file
+    // it replaces, as far as this process may give them, or gets the mode a
+    // newly created file would get.
     mode_t mode;
     if (exists) {
+        if (fchown(descriptor, status.st_uid, status.st_gid) != 0 &&
+            fchown(descriptor, static_cast<uid_t>(-1), status.st_gid) != 0) {
+            // Neither: the file belongs to this process, as any file it makes.
+        }
         mode = status.st_mode & 07777;
     } else {
         mode_t mask = umask(0);
@@ -201,7 +301,11 @@ void CloseDataFile()
     }
     // Every byte must be on disk before the file replaces the old one.
     bool good = fflush(dataFile) == 0 && !ferror(dataFile);
-    if (good && temporaryPath != nullptr)
+    if (good && writtenInPlace) {
+        off_t length = ftello(dataFile);
+        good = length >= 0 && ftruncate(fileno(dataFile), length) == 0;
+    }
+    if (good && (temporaryPath != nullptr || writtenInPlace))
         good = fsync(fileno(dataFile)) == 0;
     int closed = fclose(dataFile);
     dataFile = nullptr;

@@ -42,6 +42,20 @@ void DiscardThings();
 
 void ReadThingsFile();
 void WriteThingsFile();
+// Writes the list the editor kept: the thing file, or, when every thing was
+// deleted, a line saying that nothing was written (the file's count must be
+// at least 1), leaving any existing file as it is.
+void SaveEditedThings();
+
+// The longest thing line FormatThingLine makes: five numbers of up to six
+// characters, the spaces between them and CR LF.
+constexpr int thingLineMax = 5 * 6 + 4 + 2;
+// Formats one thing line as "%5d %5d %5d %5d %5d" with its CR LF into text
+// and returns its length. Safe in a signal handler: no library formatting.
+int FormatThingLine(const Thing *thing, char *text);
+// Formats value in decimal, right-aligned in width characters (wider when
+// it needs more), into text and returns the length. Safe in a signal handler.
+int FormatDecimal(int value, int width, char *text);
 
 // Reads the five fields of one thing line into thing (not its next).
 void ParseThingLine(const char *line, Thing *thing);
@@ -53,6 +67,12 @@ extern char lineBuffer[lineBufferSize];
 
 void OpenInputFile(const char *name);
 void CreateOutputFile(const char *name);
+// Ends the run with "unable to create output file" unless a file could be
+// written under name: it exists and may be written, or its folder exists and
+// may be written. Creates and changes nothing.
+void CheckOutputWritable(const char *name);
+// True when both names lead to one file (the same device and inode).
+bool NamesSameFile(const char *first, const char *second);
 const char *ReadDataLine();
 void WriteDataText(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Writes bytes as they stand (for binary output such as a WAD).

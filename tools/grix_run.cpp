@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <strings.h>
-#include <sys/stat.h>
 
 GrixCommand grixCommand;
 
@@ -73,22 +72,23 @@ void ParseGrixArguments(int argumentCount, char **arguments)
     }
 }
 
-// The output replaces its target by a rename, so an output that names the WAD
-// (or a link to it) would replace the WAD, which is only ever read.
-static void RefuseWritingWad()
+// The output replaces its target, so an output that names the WAD (or a link
+// to it) would replace the WAD, which is only ever read, and one that names
+// the input would replace the things it is made from.
+static void RefuseWritingSources()
 {
-    struct stat wad, output;
-    if (stat(runSettings.wadFileName, &wad) == 0 &&
-        stat(runSettings.outputFileName, &output) == 0 && wad.st_dev == output.st_dev &&
-        wad.st_ino == output.st_ino)
-        ProgramError("output file \"%s\" is the WAD file itself", runSettings.outputFileName);
+    const char *output = runSettings.outputFileName;
+    if (NamesSameFile(runSettings.wadFileName, output))
+        ProgramError("output file \"%s\" is the WAD file itself", output);
+    if (runSettings.inputFileName != nullptr && NamesSameFile(runSettings.inputFileName, output))
+        ProgramError("output file \"%s\" is the input file", output);
 }
 
 int RunGrix(int argumentCount, char **arguments)
 {
     PrintGrixBanner();
     ParseGrixArguments(argumentCount, arguments);
-    RefuseWritingWad();
+    RefuseWritingSources();
     OpenWad(runSettings.wadFileName);
     FindLevelLumps();
     if (grixCommand == extractThings) {

@@ -16,12 +16,6 @@ static SDL_Window *window = nullptr;
 static SDL_Renderer *renderer = nullptr;
 static SDL_Texture *texture = nullptr;
 
-// True while the last key handed to the program was Q or q, typed or made by
-// a close request, and no picture has been finished since: the program is
-// then showing its quit prompt, so the next close request confirms it.
-// Written by WaitForKey and FrameComplete.
-static bool quitPromptShown = false;
-
 static const char windowTitle[] = "molv - Thing Editor";
 
 #ifdef __SANITIZE_ADDRESS__
@@ -168,7 +162,7 @@ void initgraph(int *graphDriver, int *graphMode, const char *)
     // Keys are read as key presses; text input would only add events.
     SDL_StopTextInput();
     ResetScreenState();
-    quitPromptShown = false;
+    WatchDisplayConnection();
     SDL_ShowWindow(window);
     SetGraphResult(grOk, "");
 }
@@ -206,7 +200,6 @@ static void ShowScreen()
 
 void FrameComplete()
 {
-    quitPromptShown = false;
 }
 
 static unsigned ModifierBits(Uint16 mod)
@@ -231,19 +224,19 @@ static void ToggleFullScreen()
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-static uint16_t HandKey(uint16_t key)
+// A close request is no key: the program asks whether to quit.
+static uint16_t CloseRequest()
 {
-    int character = key & 0xFF;
-    quitPromptShown = character == 'q' || character == 'Q';
-    return key;
+    windowCloseRequested = true;
+    return 0;
 }
 
 uint16_t WaitForKey()
 {
     if (window == nullptr) {
         // Without a window there is nobody to press a key: the program is
-        // told to quit, and told yes when it asks.
-        return HandKey(quitPromptShown ? 0x1579 : 0x1071);
+        // asked to close, and asked again when it asks whether to quit.
+        return CloseRequest();
     }
     ShowScreen();
     for (;;) {
@@ -264,13 +257,11 @@ uint16_t WaitForKey()
             }
             uint16_t key = BiosKeyFor(keysym.scancode, ModifierBits(keysym.mod));
             if (key != 0)
-                return HandKey(key);
+                return key;
             break;
         }
         case SDL_QUIT:
-            // Closing the window is Q, so the program asks before it drops
-            // the edits; closing it again while it asks is the answer yes.
-            return HandKey(quitPromptShown ? 0x1579 : 0x1071);
+            return CloseRequest();
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
             case SDL_WINDOWEVENT_EXPOSED:
