@@ -151,6 +151,10 @@ struct WindowTest : ::testing::Test {
                             dir + "/molv.err");
     }
 
+    // Starts molv and waits until its window shows the map; the window's id,
+    // or "" when it never did.
+    std::string StartOnTheMap(Background &molv);
+
     std::string Log() const
     {
         std::string out, err;
@@ -306,6 +310,14 @@ TEST_F(WindowTest, ClosingAsksFirstAndClosingAgainConfirms)
     Stop(molv);
 }
 
+std::string WindowTest::StartOnTheMap(Background &molv)
+{
+    molv = StartMolv();
+    std::string window = WaitForWindow();
+    WindowImage image;
+    return !window.empty() && WaitForPicture(window, ShowsTheMap, image) ? window : "";
+}
+
 // The panel's detail line: a thing lies under the centre mark.
 bool ShowsASelectedThing(const WindowImage &image)
 {
@@ -321,11 +333,9 @@ TEST_F(WindowTest, ClosingDuringThePickerAsksToQuit)
     const std::vector<std::vector<std::string>> menus = {{"t"}, {"t", "1"}, {"t", "5"}, {"t", "5", "1", "2"}};
     for (const std::vector<std::string> &menu : menus) {
         SCOPED_TRACE(menu.size());
-        Background molv = StartMolv();
-        std::string window = WaitForWindow();
+        Background molv;
+        std::string window = StartOnTheMap(molv);
         ASSERT_FALSE(window.empty()) << Log();
-        WindowImage image;
-        ASSERT_TRUE(WaitForPicture(window, ShowsTheMap, image)) << Log();
         Type(window, {"Insert"});
         Type(window, menu);
         RequestClose(window);
@@ -336,11 +346,9 @@ TEST_F(WindowTest, ClosingDuringThePickerAsksToQuit)
         Stop(molv);
     }
     // Cancelling the prompt goes back to editing with the type as before T.
-    Background molv = StartMolv();
-    std::string window = WaitForWindow();
+    Background molv;
+    std::string window = StartOnTheMap(molv);
     ASSERT_FALSE(window.empty()) << Log();
-    WindowImage image;
-    ASSERT_TRUE(WaitForPicture(window, ShowsTheMap, image)) << Log();
     Type(window, {"t", "5", "1", "2"});
     RequestClose(window);
     Type(window, {"Escape", "Insert", "e"});
@@ -395,12 +403,11 @@ TEST_F(WindowTest, SignalsAndALostDisplaySaveTheEditsBesideTheOutput)
             unlink((output + suffix).c_str());
         for (const std::string &file : c.existing)
             WriteFile(file, old);
-        Background molv = StartMolv();
-        std::string window = WaitForWindow();
+        Background molv;
+        std::string window = StartOnTheMap(molv);
         ASSERT_FALSE(window.empty()) << Log();
-        WindowImage image;
-        ASSERT_TRUE(WaitForPicture(window, ShowsTheMap, image)) << Log();
         if (c.edit) {
+            WindowImage image;
             Type(window, {"Insert"});
             ASSERT_TRUE(WaitForPicture(window, ShowsASelectedThing, image)) << Log();
         }
