@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The levels the benchmarks draw: two of Freedoom's, read by the program's own WAD reader, and a synthetic worst case.
 #include "bench/bench.h"
-#include "driver/driver.h"
+#include "driver/errors.h"
+#include "driver/settings.h"
 #include "wad/wad.h"
 
 #include <cstdio>

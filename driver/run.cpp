@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The run sequence from banner to exit code, the command line and the banner.
-#include "driver/driver.h"
+// molv's run sequence from banner to exit code, its command line and banner.
+#include "driver/run.h"
+#include "driver/decimal.h"
+#include "driver/errors.h"
+#include "driver/settings.h"
 #include "editor/editor.h"
 #include "things/things.h"
 #include "wad/wad.h"
@@ -11,7 +14,7 @@
 static const char *const programVersion = "2.00";
 static const char *const programTitle = "Thing Editor";
 
-void PrintBanner(const char *title)
+static void PrintBanner(const char *title)
 {
     printf("Varnholt, ver %s, %s.\n", programVersion, title);
     printf("Places the things of one DOOM level; free software under the GPL.\n\n");

@@ -12,7 +12,7 @@
 // write never leaves a half-written file and never damages the file that was
 // there (which may be the input file itself).
 #include "things/things.h"
-#include "driver/driver.h"
+#include "driver/errors.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The run sequence of grix, its command line, banner and usage text.
-#include "driver/driver.h"
+#include "driver/decimal.h"
+#include "driver/errors.h"
+#include "driver/settings.h"
 #include "things/things.h"
 #include "tools/grix.h"
 #include "wad/wad.h"

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Loading the vertexes, linedefs and map bounds of one level.
 #include "wad/wad.h"
-#include "driver/driver.h"
+#include "driver/errors.h"
+#include "driver/settings.h"
 
 LevelGeometry levelGeometry;
 
