@@ -12,9 +12,9 @@
 #ifndef MOLV_TOOLS_GRIX_H
 #define MOLV_TOOLS_GRIX_H
 
-#include <cstdint>
+#include "wad/wad.h"
 
-struct LumpEntry;
+#include <cstdint>
 
 enum GrixCommand {
     extractThings,
@@ -35,7 +35,7 @@ struct LevelLump {
 // The level of the run in the source WAD. FindLevelLumps fills it; the
 // loaders and the new WAD's writer read it.
 struct LevelLumps {
-    char levelName[5];          // "E1M1"
+    char levelName[levelMarkerSize];   // "E1M1"
     LevelLump lumps[maxLevelLumps];   // the marker first, then source order
     int count;
     int thingsIndex;            // which of the lumps is THINGS

@@ -124,6 +124,15 @@ void SeekWad(int32_t offset)
         ProgramError("WAD file positioning error");
 }
 
+void LevelMarkerName(int16_t game, int16_t level, char name[levelMarkerSize])
+{
+    name[0] = 'E';
+    name[1] = static_cast<char>('0' + game);
+    name[2] = 'M';
+    name[3] = static_cast<char>('0' + level);
+    name[4] = '\0';
+}
+
 LumpEntry *FindLump(LumpEntry *start, const char *name)
 {
     for (LumpEntry *entry = start; entry != nullptr; entry = entry->next)

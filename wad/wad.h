@@ -62,6 +62,13 @@ void SeekWad(int32_t offset);
 // First entry at or after start whose name equals name, or none.
 LumpEntry *FindLump(LumpEntry *start, const char *name);
 
+// The size of a level marker's name with its NUL: "E1M1".
+constexpr int levelMarkerSize = 5;
+// Called by everything that looks up a level's marker: writes "E<game>M<level>"
+// into name. game and level are single digits, which the command lines
+// ensure; cannot fail.
+void LevelMarkerName(int16_t game, int16_t level, char name[levelMarkerSize]);
+
 // Loads VERTEXES and LINEDEFS of level E<game>M<level> of runSettings.
 void LoadLevelGeometry();
 
