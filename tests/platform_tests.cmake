@@ -29,3 +29,6 @@ gtest_discover_tests(platform_window_tests DISCOVERY_TIMEOUT 60 PROPERTIES RUN_S
 # Only the platform layer may include SDL.
 add_test(NAME platform_sdl_stays_in_platform
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/platform_sdl_check.sh ${PROJECT_SOURCE_DIR})
+# The platform layer includes nothing of the program's own layers.
+add_test(NAME platform_knows_no_program_layer
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/platform_layer_check.sh ${PROJECT_SOURCE_DIR})
