@@ -35,25 +35,38 @@ constexpr int16_t slowSpeed = 1;
 // cut short (editor/rescue.cpp).
 extern bool listChanged;
 
+// Called by molv once the things are read: opens the 640x480 screen. A screen
+// that cannot be opened ends the run with "graphics error (<reason>)".
 void OpenDisplay();
+// Called by molv when the editing loop has ended: closes the screen. Cannot
+// fail.
 void CloseDisplay();
+// Called by the editing loop for every frame (and by the benchmarks): draws
+// the level's lines, the things and the status panel for the view, and sets
+// selectedThing. Cannot fail.
 void DrawMapView(int16_t centreX, int16_t centreY, int16_t scale);
-// Draws the status panel lines for the view and the selected thing (or none).
+// Called by DrawMapView (and the benchmark's reference frame): draws the
+// status panel lines for the view and the selected thing (or none). Cannot
+// fail.
 void DrawStatusPanel(int16_t centreX, int16_t centreY, const Thing *selected);
-// The editing session; true when it ended with E after a change, so that the
-// list is to be saved.
+// Called by molv between OpenDisplay and CloseDisplay: reads keys and edits
+// the list until E or Q then Y. Returns true when it ended with E after a
+// change, so that the list is to be saved. Only an insertion can fail ("out
+// of memory"); a signal or a lost display may end the run while the loop
+// waits for a key.
 bool EditThings();
-// Waits for the next key of the session. Every wait of the editor and the
-// picker goes through it: while it waits (and only then) SIGTERM and SIGHUP
-// may end the run, so that they always find the list whole. After a close
-// request it returns 0 with windowCloseRequested set.
+// Called for every key the editing loop, its quit prompt and the picker wait
+// for: while it waits (and only then) SIGTERM and SIGHUP may end the run, so
+// that they always find the list whole. After a close request it returns 0
+// with windowCloseRequested set. Cannot fail.
 uint16_t ReadKey();
-// From here on SIGTERM, SIGHUP and the loss of the display end the run with
-// exit code 20, and the edits of a changed list are saved beside
-// outputName first. Standard output is flushed, since the end writes its line
-// past the buffer.
+// Called by molv before the screen opens: from here on SIGTERM, SIGHUP and
+// the loss of the display end the run with exit code 20, the edits of a
+// changed list saved beside outputName first. Flushes standard output, since
+// that end writes its line past the buffer. Cannot fail.
 void GuardEdits(const char *outputName);
-// 640 Hz for 100 ms, then silence.
+// Called for every refused key, by the editing loop and the picker: 640 Hz
+// for 100 ms, then silence. Cannot fail.
 void Beep();
 
 #endif

@@ -10,13 +10,12 @@
 // An output file is written under a temporary name beside its target and
 // moved over the target only once it is complete and closed, so a failed
 // write never leaves a half-written file and never damages the file that was
-// there (which may be the input file itself). Only a folder that refuses the
-// temporary file while the target itself may be written has the target
-// written in place.
+// there (which may be the input file itself). Through symbolic links the file
+// they lead to is written, and the links stay.
 #include "things/things.h"
-#include "driver/driver.h"
+#include "driver/errors.h"
+#include "driver/replace_file.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdlib>
@@ -32,9 +31,8 @@ char lineBuffer[lineBufferSize];
 static bool dataFileIsOutput = false;
 static bool inputEnded = false;
 static const char *outputName = nullptr;      // the name as given, for messages
-static char *outputTarget = nullptr;          // where the file finally goes
-static char *temporaryPath = nullptr;         // what is being written, or none
-static bool writtenInPlace = false;           // the target itself is being written
+static bool replacing = false;                // the output goes through replacement
+static ReplacingFile replacement;             // the output under its temporary name
 
 static bool IsDirectory(FILE *file)
 {
@@ -67,12 +65,12 @@ static char *CopyText(const char *text)
 // the run.
 static void AbandonOutput()
 {
-    if (dataFile != nullptr)
+    if (replacing)
+        AbandonReplacingFile(replacement);
+    else if (dataFile != nullptr)
         fclose(dataFile);
     dataFile = nullptr;
-    if (temporaryPath != nullptr)
-        unlink(temporaryPath);
-    temporaryPath = nullptr;
+    replacing = false;
 }
 
 [[noreturn]] static void CannotCreate(const char *name)
@@ -138,7 +136,8 @@ static char *FolderOf(const char *path)
     return folder;
 }
 
-static bool MayWrite(const char *path, int how)
+// Asked for the user the program runs as, not the one who started it.
+static bool MayAccess(const char *path, int how)
 {
     return faccessat(AT_FDCWD, path, how, AT_EACCESS) == 0;
 }
@@ -149,43 +148,27 @@ void CheckOutputWritable(const char *name)
     struct stat status;
     const char *target = ResolveTarget(name, exists, status);
     if (target != nullptr && exists) {
-        if (!S_ISDIR(status.st_mode) && MayWrite(target, W_OK))
+        if (!S_ISDIR(status.st_mode) && MayAccess(target, W_OK))
             return;
     } else if (target != nullptr) {
         const char *folder = FolderOf(target);
         struct stat folderStatus;
-        if (stat(folder, &folderStatus) == 0 && S_ISDIR(folderStatus.st_mode) && MayWrite(folder, W_OK | X_OK))
+        if (stat(folder, &folderStatus) == 0 && S_ISDIR(folderStatus.st_mode) && MayAccess(folder, W_OK | X_OK))
             return;
     }
     ProgramError("unable to create output file \"%s\"", name);
 }
 
-// Opens the target itself for writing over its old contents, which are cut
-// to the new length only once all of it is written.
-static void OpenInPlace(const char *name)
-{
-    int descriptor = open(outputTarget, O_WRONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        CannotCreate(name);
-    dataFile = fdopen(descriptor, "wb");
-    if (dataFile == nullptr) {
-        close(descriptor);
-        CannotCreate(name);
-    }
-    writtenInPlace = true;
-}
-
 void CreateOutputFile(const char *name)
 {
     dataFileIsOutput = true;
-    writtenInPlace = false;
     outputName = name;
-    temporaryPath = nullptr;
+    replacing = false;
 
     bool exists;
     struct stat status;
-    outputTarget = ResolveTarget(name, exists, status);
-    if (outputTarget == nullptr || (exists && S_ISDIR(status.st_mode)))
+    const char *target = ResolveTarget(name, exists, status);
+    if (target == nullptr || (exists && S_ISDIR(status.st_mode)))
         CannotCreate(name);
     if (exists && !S_ISREG(status.st_mode)) {
         // A device or a pipe is written where it is: moving a file over it
@@ -193,52 +176,15 @@ void CreateOutputFile(const char *name)
         dataFile = fopen(name, "wb");
         if (dataFile == nullptr)
             CannotCreate(name);
-        outputTarget = nullptr;
         return;
     }
-    if (exists && !MayWrite(outputTarget, W_OK))
+    if (exists && !MayAccess(target, W_OK))
         CannotCreate(name);
-
     // Written beside the file that links lead to, so that the links stay.
-    size_t length = strlen(outputTarget);
-    static const char suffix[] = ".tmp-XXXXXX";
-    temporaryPath = static_cast<char *>(MustAlloc(length + sizeof suffix));
-    memcpy(temporaryPath, outputTarget, length);
-    memcpy(temporaryPath + length, suffix, sizeof suffix);
-    int descriptor = mkstemp(temporaryPath);
-    if (descriptor < 0) {
-        int reason = errno;
-        temporaryPath = nullptr;
-        // A folder that may not be written can still hold a file that may:
-        // that file is then written where it is. Only for want of permission;
-        // on a full disk or any other failure the old file stays as it was.
-        if (exists && (reason == EACCES || reason == EPERM)) {
-            OpenInPlace(name);
-            return;
-        }
+    if (!BeginReplacingFile(replacement, target, NewFileMode()))
         CannotCreate(name);
-    }
-    // The finished file keeps the owner, the group and the mode of the file
-    // it replaces, as far as this process may give them, or gets the mode a
-    // newly created file would get.
-    mode_t mode;
-    if (exists) {
-        if (fchown(descriptor, status.st_uid, status.st_gid) != 0 &&
-            fchown(descriptor, static_cast<uid_t>(-1), status.st_gid) != 0) {
-            // Neither: the file belongs to this process, as any file it makes.
-        }
-        mode = status.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    fchmod(descriptor, mode);
-    dataFile = fdopen(descriptor, "wb");
-    if (dataFile == nullptr) {
-        close(descriptor);
-        CannotCreate(name);
-    }
+    replacing = true;
+    dataFile = replacement.stream;
 }
 
 const char *ReadDataLine()
@@ -299,21 +245,17 @@ void CloseDataFile()
         dataFile = nullptr;
         return;
     }
-    // Every byte must be on disk before the file replaces the old one.
-    bool good = fflush(dataFile) == 0 && !ferror(dataFile);
-    if (good && writtenInPlace) {
-        off_t length = ftello(dataFile);
-        good = length >= 0 && ftruncate(fileno(dataFile), length) == 0;
+    if (replacing) {
+        dataFile = nullptr;
+        replacing = false;
+        if (!FinishReplacingFile(replacement))
+            WriteFailed();
+        return;
     }
-    if (good && (temporaryPath != nullptr || writtenInPlace))
-        good = fsync(fileno(dataFile)) == 0;
+    // A device or a pipe, written where it is.
+    bool good = fflush(dataFile) == 0 && !ferror(dataFile);
     int closed = fclose(dataFile);
     dataFile = nullptr;
     if (!good || closed != 0)
         WriteFailed();
-    if (temporaryPath != nullptr) {
-        if (rename(temporaryPath, outputTarget) != 0)
-            WriteFailed();
-        temporaryPath = nullptr;
-    }
 }

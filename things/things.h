@@ -36,28 +36,46 @@ extern ThingList thingList;
 // The most things a list can count.
 constexpr int16_t maxThings = 32767;
 
+// Called by the readers of the file and of grix's THINGS lump and by Ins:
+// puts thing at the end of the list. Cannot fail.
 void AppendThing(Thing *thing);
+// Called by Del: takes thing out of the list; a thing not in it changes
+// nothing. Cannot fail.
 void RemoveThing(Thing *thing);
+// Called by the tests of the list: empties it. Cannot fail.
 void DiscardThings();
 
+// Called by molv before the screen opens and by grix's INCLUDE_THINGS: reads
+// runSettings.inputFileName into the list. A file that cannot be opened, is
+// no thing extract, has a bad count or ends early ends the run through
+// ProgramError.
 void ReadThingsFile();
+// Called by molv after the editor closes and by grix's EXTRACT_THINGS: writes
+// the list to runSettings.outputFileName, or nothing when the list is empty.
+// An output that cannot be created or written ends the run through
+// ProgramError, the old file untouched.
 void WriteThingsFile();
-// Writes the list the editor kept: the thing file, or, when every thing was
-// deleted, a line saying that nothing was written (the file's count must be
-// at least 1), leaving any existing file as it is.
+// Called by molv when the editor kept the list: writes the thing file, or,
+// when every thing was deleted, prints a line saying that nothing was written
+// (the file's count must be at least 1), leaving any existing file as it is.
+// Fails as WriteThingsFile does.
 void SaveEditedThings();
 
 // The longest thing line FormatThingLine makes: five numbers of up to six
 // characters, the spaces between them and CR LF.
 constexpr int thingLineMax = 5 * 6 + 4 + 2;
-// Formats one thing line as "%5d %5d %5d %5d %5d" with its CR LF into text
-// and returns its length. Safe in a signal handler: no library formatting.
+// Called by the file writer and by the rescue of a cut session: formats one
+// thing line as "%5d %5d %5d %5d %5d" with its CR LF into text (thingLineMax
+// bytes) and returns its length. Safe in a signal handler: no library
+// formatting. Cannot fail.
 int FormatThingLine(const Thing *thing, char *text);
-// Formats value in decimal, right-aligned in width characters (wider when
-// it needs more), into text and returns the length. Safe in a signal handler.
+// Called by FormatThingLine and the rescue: value in decimal, right-aligned
+// in width characters (wider when it needs more), into text (12 bytes at
+// most) and returns the length. Safe in a signal handler. Cannot fail.
 int FormatDecimal(int value, int width, char *text);
 
-// Reads the five fields of one thing line into thing (not its next).
+// Called by ReadThingsFile for each thing line: reads its five fields into
+// thing (not its next). Cannot fail: a field the line lacks reads as 0.
 void ParseThingLine(const char *line, Thing *thing);
 
 // The one open data file and its line buffer.
@@ -65,18 +83,38 @@ constexpr int lineBufferSize = 512;
 extern FILE *dataFile;
 extern char lineBuffer[lineBufferSize];
 
+// Called by ReadThingsFile: opens name for reading as the data file. A file
+// that cannot be opened or is a folder ends the run with "unable to open
+// input file".
 void OpenInputFile(const char *name);
+// Called by the writers of the thing file and of grix's new WAD: opens name
+// for writing as the data file, under a temporary name beside it for a regular
+// file. One that cannot be created ends the run with "unable to create output
+// file".
 void CreateOutputFile(const char *name);
-// Ends the run with "unable to create output file" unless a file could be
-// written under name: it exists and may be written, or its folder exists and
-// may be written. Creates and changes nothing.
+// Called by molv right after the input is read, before the screen opens:
+// ends the run with "unable to create output file" unless a file could be
+// written under name (through its links): it exists and may be written, or
+// its folder exists and may be written. Creates and changes nothing.
 void CheckOutputWritable(const char *name);
-// True when both names lead to one file (the same device and inode).
+// Called by molv and grix to refuse an output that would replace one of their
+// sources: true when both names lead to one file (the same device and inode).
+// Cannot fail: a name that leads nowhere is no file.
 bool NamesSameFile(const char *first, const char *second);
+// Called by ReadThingsFile: the next line, its newline kept and CRs dropped.
+// The end of the file or a read error ends the run with "error reading from
+// input file", a line of blanks with "empty line read from input file".
 const char *ReadDataLine();
+// Called by the thing file writer: formatted text, each newline as CR LF. A
+// failed write removes the temporary file and ends the run with "error
+// writing output file".
 void WriteDataText(const char *format, ...) __attribute__((format(printf, 1, 2)));
-// Writes bytes as they stand (for binary output such as a WAD).
+// Called by grix's new WAD writer: bytes as they stand. A failed write removes
+// the temporary file and ends the run with "error writing output file".
 void WriteDataBytes(const void *bytes, size_t count);
+// Called by every reader and writer when done: closes the data file; an output
+// is flushed to disk and moved over its target. A failure there removes the
+// temporary file and ends the run with "error writing output file".
 void CloseDataFile();
 
 #endif
