@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The plain drawing path the map view's frames are checked against, by the benchmarks and by a test over thousands of views: the map's lines in screen coordinates, a pixel-by-pixel rasteriser and the check itself.
+// The plain drawing path the map view's frames are checked against: screen lines, a pixel-by-pixel rasteriser, the check.
 #include "bench/bench.h"
 #include "bench/frame_hashes.h"
 #include "catalogue/catalogue.h"

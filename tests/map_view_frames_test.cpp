@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The optimised drawing of the map view against the plain rasterisation, frame by frame, over thousands of views of Freedoom's E1M1 and E1M5 and of the synthetic level of the benchmarks.
+// The map view's optimised drawing against the plain rasterisation, frame by frame, over thousands of views.
 #include "bench/bench.h"
 #include "editor/editor.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -31,14 +32,17 @@ int16_t Clamp16(int value)
     return static_cast<int16_t>(value < -32768 ? -32768 : value > 32767 ? 32767 : value);
 }
 
-// Views the editor can show: the benchmarks' own (the centre at scales 1, 10
-// and 40) first, then every corner of the bounds at both ends of the zoom,
-// then centres anywhere in the bounds and centres near things (so that the
-// panel names one, or only just does not), each at a scale from 1 to 40.
+// The benchmarks' own views: the level's centre at these scales.
+const int16_t benchmarkScales[] = {1, 10, 40};
+
+// Views the editor can show: the benchmarks' own first, then every corner of
+// the bounds at both ends of the zoom, then centres anywhere in the bounds
+// and centres near things (so that the panel names one, or only just does
+// not), each at a scale from 1 to 40.
 std::vector<View> ViewsOf(const BenchLevel &level, int count)
 {
     std::vector<View> views;
-    for (int16_t scale : {1, 10, 40})
+    for (int16_t scale : benchmarkScales)
         views.push_back({CentreX(level), CentreY(level), scale});
     for (int16_t x : {level.minX, level.maxX})
         for (int16_t y : {level.minY, level.maxY})
@@ -51,7 +55,8 @@ std::vector<View> ViewsOf(const BenchLevel &level, int count)
             views.push_back({static_cast<int16_t>(random.In(level.minX, level.maxX)),
                              static_cast<int16_t>(random.In(level.minY, level.maxY)), scale});
         } else {
-            const Thing &thing = level.things[static_cast<size_t>(random.In(0, static_cast<int>(level.things.size()) - 1))];
+            int last = static_cast<int>(level.things.size()) - 1;
+            const Thing &thing = level.things[static_cast<size_t>(random.In(0, last))];
             views.push_back({Clamp16(thing.x + random.In(-6, 6)), Clamp16(thing.y + random.In(-6, 6)), scale});
         }
     }
@@ -82,29 +87,29 @@ TEST_P(MapViewFrames, EveryViewEqualsThePlainRasterisation)
     UseLevel(level);
     std::vector<View> views = ViewsOf(level, GetParam().views);
     int failures = 0;
-    int knownChecked = 0;
-    for (const View &view : views) {
+    for (size_t i = 0; i < views.size(); ++i) {
+        const View &view = views[i];
         uint64_t hash = 0;
         std::string difference = CheckMapView(level, view.centreX, view.centreY, view.scale, hash);
         if (!difference.empty() && ++failures <= 5)
             ADD_FAILURE() << "centre (" << view.centreX << ", " << view.centreY << "), scale " << view.scale
                           << ": " << difference;
-        if (view.centreX == CentreX(level) && view.centreY == CentreY(level)) {
-            if (const uint64_t *known = KnownFrameHash(CaseName("DrawMapView", level, view.scale))) {
-                EXPECT_EQ(hash, *known) << "the frame of the benchmark view at scale " << view.scale
-                                        << " differs from the frame known from before";
-                ++knownChecked;
-            }
+        if (i < std::size(benchmarkScales)) {
+            const uint64_t *known = KnownFrameHash(CaseName("DrawMapView", level, view.scale));
+            ASSERT_NE(known, nullptr) << "no frame kept for the benchmark view at scale " << view.scale;
+            EXPECT_EQ(hash, *known) << "the frame of the benchmark view at scale " << view.scale
+                                    << " differs from the frame known from before";
         }
     }
     EXPECT_EQ(failures, 0) << "of " << views.size() << " views";
-    EXPECT_EQ(knownChecked, 3) << "the frames known from before were not all checked";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, MapViewFrames,
                          ::testing::Values(LevelCase{"E1M1", &freedoomE1M1, 1500},
                                            LevelCase{"E1M5", &freedoomE1M5, 1500},
                                            LevelCase{"synthetic", &syntheticLevel, 600}),
-                         [](const ::testing::TestParamInfo<LevelCase> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LevelCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

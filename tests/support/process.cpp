@@ -214,7 +214,8 @@ void Stop(Background &process)
     }
 }
 
-std::vector<std::string> CopiesForOtherUsers(const std::vector<std::string> &command, const std::string &folder)
+std::vector<std::string> CopiesForOtherUsers(const std::vector<std::string> &command,
+                                             const std::string &folder)
 {
     namespace fs = std::filesystem;
     fs::create_directories(folder);

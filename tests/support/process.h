@@ -62,7 +62,8 @@ void Stop(Background &process);
 // root's home, a folder of mode 0700): makes folder with mode 0755, copies
 // into it the program and every file the command names that exists (its
 // inputs), readable by all, and returns the command naming the copies.
-std::vector<std::string> CopiesForOtherUsers(const std::vector<std::string> &command, const std::string &folder);
+std::vector<std::string> CopiesForOtherUsers(const std::vector<std::string> &command,
+                                             const std::string &folder);
 
 // The path of a program built by the project.
 std::string BinaryPath(const std::string &name);
