@@ -5,6 +5,7 @@
 #include "platform/common/screen_state.h"
 #include "platform/sdl/key_table.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/window_icon.h"
 
 #include <SDL.h>
 #include <cstdlib>
@@ -147,6 +148,7 @@ void initgraph(int *graphDriver, int *graphMode, const char *)
         return;
     }
     SDL_SetWindowMinimumSize(window, screenWidth, screenHeight);
+    SetWindowIcon(window);
 
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer == nullptr)
