@@ -1,0 +1,19 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Tests of what is installed: the install rules, the manual pages, the bash
+# completion, the AppStream metainfo and the icon; and of the demo's work flow.
+if(TARGET molv AND TARGET molv-replay AND TARGET grix)
+    add_test(NAME install_under_prefix_and_destdir
+             COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/install_test.sh ${PROJECT_BINARY_DIR} ${CMAKE_INSTALL_PREFIX}
+                     ${MOLV_INSTALL_GAMESDIR})
+endif()
+add_test(NAME install_man_pages
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/man_pages_test.sh ${PROJECT_SOURCE_DIR}/docs/man/molv.6
+                 ${PROJECT_SOURCE_DIR}/docs/man/molv-replay.6 ${PROJECT_SOURCE_DIR}/docs/man/grix.6)
+add_test(NAME install_bash_completion
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/completion_test.sh ${PROJECT_SOURCE_DIR}/data/completions/molv)
+add_test(NAME install_metainfo_validates
+         COMMAND appstreamcli validate --no-net --pedantic ${PROJECT_SOURCE_DIR}/data/org.example.molv.metainfo.xml)
+# The icons in the repository are what the drawing script draws.
+add_test(NAME install_icons_match_their_script
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/icons_test.sh ${PROJECT_SOURCE_DIR}/scripts/draw-icon
+                 ${PROJECT_SOURCE_DIR}/data/icons)
