@@ -17,3 +17,10 @@ add_test(NAME install_metainfo_validates
 add_test(NAME install_icons_match_their_script
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/icons_test.sh ${PROJECT_SOURCE_DIR}/scripts/draw-icon
                  ${PROJECT_SOURCE_DIR}/data/icons)
+# The demo under Xvfb, with the programs of this build: from molv's window to
+# the game's, and the quit that starts no game.
+if(TARGET molv AND TARGET grix)
+    add_test(NAME demo_reaches_the_game_with_the_edited_level
+             COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/demo_test.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+    set_tests_properties(demo_reaches_the_game_with_the_edited_level PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
+endif()
