@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The levels the benchmarks draw: two of Freedoom's, read by the program's own WAD reader, and a synthetic worst case.
 #include "bench/bench.h"
+#include "catalogue/catalogue.h"
 #include "driver/driver.h"
 #include "wad/wad.h"
 
@@ -123,6 +124,16 @@ static void MakeSyntheticLevel(BenchLevel &level)
     }
 }
 
+// The things as plain arrays for SDL's reference, made once before any
+// timing. The reference thus no longer picks each marker's colour as it
+// draws; a few comparisons a thing, against the cost of two SDL lines.
+static void MakeMarkers(BenchLevel &level)
+{
+    level.markers.clear();
+    for (const Thing &thing : level.things)
+        level.markers.push_back({thing.x, thing.y, static_cast<uint8_t>(ThingMarkerColour(thing.type))});
+}
+
 void LoadBenchLevels()
 {
     FILE *probe = fopen(freedoomWad, "rb");
@@ -134,6 +145,8 @@ void LoadBenchLevels()
     ReadFreedoomLevel(freedoomE1M1, 1, 1);
     ReadFreedoomLevel(freedoomE1M5, 1, 5);
     MakeSyntheticLevel(syntheticLevel);
+    for (BenchLevel *level : {&freedoomE1M1, &freedoomE1M5, &syntheticLevel})
+        MakeMarkers(*level);
     // The blocks of the program's loader are copied out; give them back so
     // that the file benchmarks may free theirs at will.
     ReleaseAllBlocks();
