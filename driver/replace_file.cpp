@@ -21,7 +21,10 @@ static void TakeOwnership(int descriptor, const struct stat &old)
     fchmod(descriptor, old.st_mode & 07777);
 }
 
-// Opens the plain file target for writing over its contents.
+// Opens the plain file target for writing over its contents, and a stream
+// that keeps the new contents in memory: nothing of the old file is touched
+// before all of the new one is there and its room on the disk is reserved.
+// The memory stream's buffer is the C library's, given back with free.
 static bool OpenInPlace(ReplacingFile &file)
 {
     int descriptor = open(file.target, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -33,7 +36,9 @@ static bool OpenInPlace(ReplacingFile &file)
         errno = EACCES;
         return false;
     }
-    file.stream = fdopen(descriptor, "wb");
+    file.inPlaceBytes = nullptr;
+    file.inPlaceSize = 0;
+    file.stream = open_memstream(&file.inPlaceBytes, &file.inPlaceSize);
     if (file.stream == nullptr) {
         int failure = errno;
         close(descriptor);
@@ -41,7 +46,50 @@ static bool OpenInPlace(ReplacingFile &file)
         return false;
     }
     file.inPlace = true;
+    file.inPlaceDescriptor = descriptor;
     return true;
+}
+
+// Writes the gathered contents over the target. A disk without room for them
+// fails the reservation, before any byte of the old contents changes.
+static bool WriteInPlace(ReplacingFile &file)
+{
+    int descriptor = file.inPlaceDescriptor;
+    struct stat old;
+    if (fstat(descriptor, &old) != 0)
+        return false;
+    off_t size = static_cast<off_t>(file.inPlaceSize);
+    if (size > 0) {
+        int reserved = posix_fallocate(descriptor, 0, size);
+        if (reserved != 0 && reserved != EOPNOTSUPP) {
+            // A reservation cut short may have lengthened the file.
+            if (ftruncate(descriptor, old.st_size) != 0) {
+                // The old contents are whole either way; only zeros follow.
+            }
+            errno = reserved;
+            return false;
+        }
+    }
+    for (off_t done = 0; done < size;) {
+        ssize_t written = pwrite(descriptor, file.inPlaceBytes + done, static_cast<size_t>(size - done), done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return ftruncate(descriptor, size) == 0 && fsync(descriptor) == 0;
+}
+
+// Closes what writing in place holds open; errno is kept.
+static void EndInPlace(ReplacingFile &file)
+{
+    int failure = errno;
+    close(file.inPlaceDescriptor);
+    free(file.inPlaceBytes);
+    file.inPlaceBytes = nullptr;
+    file.inPlace = false;
+    errno = failure;
 }
 
 bool BeginReplacingFile(ReplacingFile &file, const char *target, mode_t mode)
@@ -87,28 +135,30 @@ bool BeginReplacingFile(ReplacingFile &file, const char *target, mode_t mode)
 
 bool FinishReplacingFile(ReplacingFile &file)
 {
-    // Every byte must be on disk before the file replaces the old one; in
-    // place, the old contents beyond the new ones go.
     errno = 0;
-    bool good = fflush(file.stream) == 0 && !ferror(file.stream);
-    if (good && file.inPlace) {
-        off_t length = ftello(file.stream);
-        good = length >= 0 && ftruncate(fileno(file.stream), length) == 0;
+    if (file.inPlace) {
+        bool good = fflush(file.stream) == 0 && !ferror(file.stream) && WriteInPlace(file);
+        int failure = errno;
+        fclose(file.stream);
+        file.stream = nullptr;
+        errno = failure;
+        EndInPlace(file);
+        return good;
     }
-    good = good && fsync(fileno(file.stream)) == 0;
+    // Every byte must be on disk before the file replaces the old one.
+    bool good = fflush(file.stream) == 0 && !ferror(file.stream) && fsync(fileno(file.stream)) == 0;
     int failure = errno;
     if (fclose(file.stream) != 0 && good) {
         good = false;
         failure = errno;
     }
     file.stream = nullptr;
-    if (good && !file.inPlace && rename(file.temporaryPath, file.target) != 0) {
+    if (good && rename(file.temporaryPath, file.target) != 0) {
         good = false;
         failure = errno;
     }
     if (!good) {
-        if (!file.inPlace)
-            unlink(file.temporaryPath);
+        unlink(file.temporaryPath);
         errno = failure;
     }
     return good;
@@ -120,7 +170,9 @@ void AbandonReplacingFile(ReplacingFile &file)
     if (file.stream != nullptr)
         fclose(file.stream);
     file.stream = nullptr;
-    if (!file.inPlace)
+    if (file.inPlace)
+        EndInPlace(file);
+    else
         unlink(file.temporaryPath);
     errno = failure;
 }

@@ -496,6 +496,37 @@ TEST_F(ReliabilityTest, OutputIsCheckedForTheUserAndAWritableFileIsWrittenInPlac
     }
 }
 
+// In place too, a disk without room for the new contents leaves the old
+// ones as they were: the room is reserved before a byte of them changes.
+TEST_F(ReliabilityTest, WritingInPlaceOnAFullDiskKeepsTheTarget)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run the programs as the user nobody";
+    chmod(dir.c_str(), 0755);
+    const std::string old = "the target as it was\r\n";
+    for (const Writer &w : writers) {
+        SCOPED_TRACE(w.name);
+        // Room for the old file, not for the new one; a folder of root's.
+        std::string tiny = MountTmpfs(std::string("tiny-") + w.name, "size=8k,mode=0755");
+        if (tiny.empty())
+            GTEST_SKIP() << "this host does not allow mounting a tmpfs";
+        const std::string output = tiny + "/shared.dat";
+        WriteFile(output, old);
+        chmod(output.c_str(), 0666);
+        RunOptions nobody;
+        nobody.asNobody = true;
+        RunResult r = RunCommand(w.molv ? Molv(wad, input, output) : Include(wad, input, output), nobody);
+        EXPECT_EQ(r.exitCode, 20);
+        EXPECT_TRUE(r.out.ends_with(WritingLine(w, output) +
+                                    ProgramErrorLine("error writing output file \"" + output + "\"")))
+            << r.out;
+        std::string text;
+        EXPECT_TRUE(ReadFile(output, text));
+        EXPECT_EQ(text, old);
+        EXPECT_EQ(ListFolder(tiny), (std::vector<std::string>{"shared.dat"}));
+    }
+}
+
 // Replacing a file leaves it as it was but for its contents: its owner,
 // group and mode stay, and a link stays a link, its target made when there
 // is none yet.
