@@ -479,7 +479,8 @@ TEST_F(ReliabilityTest, OutputIsCheckedForTheUserAndAWritableFileIsWrittenInPlac
                 EXPECT_EQ(r.exitCode, 20);
                 EXPECT_EQ(r.out, expected + ProgramErrorLine("unable to create output file \"" + c.output + "\""));
                 // molv asks before the screen opens: no picture, no key.
-                if (w.molv && ReadFile(trace, text)) {
+                if (w.molv) {
+                    EXPECT_TRUE(ReadFile(trace, text));
                     EXPECT_EQ(text, "");
                 }
                 if (c.mode != 0) {
