@@ -109,6 +109,21 @@ struct ReliabilityTest : ::testing::Test {
     // compare a file written some other way with.
     std::string NormalOutput(const Writer &w);
 
+    // command, whose last argument is its output, run as nobody from copies
+    // of the program and its inputs in a folder open to it; the output keeps
+    // its name.
+    RunResult RunAsNobody(std::vector<std::string> command)
+    {
+        std::string output = command.back();
+        command.pop_back();
+        RunOptions options;
+        options.workingDir = dir + "/for-nobody";
+        options.asNobody = true;
+        command = CopiesForOtherUsers(command, options.workingDir);
+        command.push_back(output);
+        return RunCommand(command, options);
+    }
+
     std::vector<std::string> Molv(const std::string &wadName, const std::string &inputName,
                                   const std::string &output)
     {
@@ -463,13 +478,10 @@ TEST_F(ReliabilityTest, OutputIsCheckedForTheUserAndAWritableFileIsWrittenInPlac
             unlink(trace.c_str());
             std::vector<std::string> before = ListFolder(folder);
             Ownership owner = OwnershipOf(c.output);
-            RunOptions nobody;
-            nobody.asNobody = true;
-            RunResult r = RunCommand(w.molv ? std::vector<std::string>{BinaryPath("molv-replay"), "--keys", keys,
-                                                                       "--trace", trace, "--", wad, "1", "1", input,
-                                                                       c.output}
-                                            : Include(wad, input, c.output),
-                                     nobody);
+            RunResult r = RunAsNobody(w.molv ? std::vector<std::string>{BinaryPath("molv-replay"), "--keys", keys,
+                                                                        "--trace", trace, "--", wad, "1", "1",
+                                                                        input, c.output}
+                                             : Include(wad, input, c.output));
             EXPECT_EQ(r.err, "");
             EXPECT_EQ(ListFolder(folder), before);
             EXPECT_EQ(OwnershipOf(c.output), owner);
@@ -514,9 +526,7 @@ TEST_F(ReliabilityTest, WritingInPlaceOnAFullDiskKeepsTheTarget)
         const std::string output = tiny + "/shared.dat";
         WriteFile(output, old);
         chmod(output.c_str(), 0666);
-        RunOptions nobody;
-        nobody.asNobody = true;
-        RunResult r = RunCommand(w.molv ? Molv(wad, input, output) : Include(wad, input, output), nobody);
+        RunResult r = RunAsNobody(w.molv ? Molv(wad, input, output) : Include(wad, input, output));
         EXPECT_EQ(r.exitCode, 20);
         EXPECT_TRUE(r.out.ends_with(WritingLine(w, output) +
                                     ProgramErrorLine("error writing output file \"" + output + "\"")))
