@@ -116,5 +116,9 @@ bool EditThings()
             Beep();
         }
     }
-    return !quit && listChanged;
+    // Edits dropped on purpose are no edits to rescue if the display goes
+    // while it closes.
+    if (quit)
+        listChanged = false;
+    return listChanged;
 }

@@ -30,9 +30,9 @@ constexpr int16_t startScale = 10;
 constexpr int16_t fastSpeed = 20;
 constexpr int16_t slowSpeed = 1;
 
-// True once the session in progress has inserted or deleted a thing. Written
-// by EditThings; read by EditThings at its end and by the rescue of a session
-// cut short (editor/rescue.cpp).
+// True once the session in progress has inserted or deleted a thing, unless
+// it ended with Q then Y. Written by EditThings; read by the rescue of a
+// session cut short (editor/rescue.cpp).
 extern bool listChanged;
 
 // Called by molv once the things are read: opens the 640x480 screen. A screen
