@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <sstream>
+#include <unistd.h>
 
 const char *const grixBanner =
     "Varnholt, ver 2.00, Thing Extractor.\n"
@@ -136,4 +137,48 @@ std::vector<std::string> ListFolder(const std::string &path)
     closedir(folder);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string ChocolateDoom()
+{
+    if (const char *path = getenv("PATH")) {
+        std::istringstream folders(path);
+        std::string folder;
+        while (std::getline(folders, folder, ':')) {
+            std::string candidate = folder + "/chocolate-doom";
+            if (!folder.empty() && access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+        }
+    }
+    return access("/usr/games/chocolate-doom", X_OK) == 0 ? "/usr/games/chocolate-doom" : "";
+}
+
+Bytes ExitSwitchDemo(int skill)
+{
+    // Header: version, skill (0 to 4), episode, map, deathmatch, respawn,
+    // fast, no monsters, console player, the four players in the game.
+    Bytes demo = {109, static_cast<uint8_t>(skill - 1), 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    auto tics = [&demo](int count, uint8_t buttons) {
+        for (int i = 0; i < count; ++i)
+            demo.insert(demo.end(), {0, 0, 0, buttons});
+    };
+    tics(10, 0);
+    tics(5, 2);
+    tics(100, 0);
+    demo.push_back(0x80);
+    return demo;
+}
+
+RunResult PlayDemo(const std::string &iwad, const std::string &pwad, const std::string &demo,
+                   const std::string &folder, bool coop)
+{
+    std::vector<std::string> arguments = {"-iwad", iwad, "-file", pwad, "-nosound", "-nomusic",
+                                          "-timedemo", demo, "-statdump", "-"};
+    if (coop)
+        arguments.push_back("-solo-net");
+    const std::string home = folder + "/home";
+    return RunProgram(ChocolateDoom(), arguments,
+                      {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + home,
+                       "XDG_DATA_HOME=" + home + "/.local/share", "XDG_CONFIG_HOME=" + home + "/.config"},
+                      folder);
 }

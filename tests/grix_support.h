@@ -44,6 +44,19 @@ RunResult RunGrix(const std::vector<std::string> &arguments);
 // The banner grix prints first.
 extern const char *const grixBanner;
 
+// The chocolate-doom engine, or "" when it is not installed.
+std::string ChocolateDoom();
+
+// A vanilla demo of episode 1, map 1 at the skill (1 to 5), player 1 alone:
+// stand still, press USE for five tics, then wait. With player 1 before
+// E1M1's exit switch it ends the level at once.
+Bytes ExitSwitchDemo(int skill);
+
+// The engine's statistics of one play of the demo (its -statdump text), with
+// the IWAD and the PWAD; coop plays it as a co-operative game of one.
+RunResult PlayDemo(const std::string &iwad, const std::string &pwad, const std::string &demo,
+                   const std::string &folder, bool coop = false);
+
 // The names in a folder, sorted.
 std::vector<std::string> ListFolder(const std::string &path);
 

@@ -7,8 +7,11 @@ if(TARGET grix)
         grix_command_test.cpp
         grix_freedoom_test.cpp
         grix_workflow_test.cpp
+        grix_check_test.cpp
+        grix_check_freedoom_test.cpp
     )
-    target_link_libraries(grix_tests PRIVATE molv_test_support)
+    find_package(nlohmann_json 3 REQUIRED)
+    target_link_libraries(grix_tests PRIVATE molv_test_support nlohmann_json::nlohmann_json)
     target_compile_definitions(grix_tests PRIVATE GRIX_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     add_dependencies(grix_tests grix)
     if(TARGET molv-replay)

@@ -40,16 +40,39 @@ void AppendThing(Thing *thing);
 void RemoveThing(Thing *thing);
 void DiscardThings();
 
+// Reads runSettings.inputFileName into the thing list and prints "Reading N
+// things..."; the quiet form prints nothing, for a report that must be the
+// whole of the output.
 void ReadThingsFile();
+void ReadThingsFileQuietly();
 void WriteThingsFile();
 
 // Reads the five fields of one thing line into thing (not its next).
 void ParseThingLine(const char *line, Thing *thing);
+// Whether the values ParseThingLine read from line are the values written
+// there: exactly five numbers (an optional sign and digits each, within 16
+// bits) between white space, each found where the columns put it.
+bool ThingLineKeepsColumns(const char *line, const Thing *thing);
+
+// Where each thing of the file came from. ReadThingsFile sets the notes of
+// the file it read (thingList.count of them, in file order); grix reads them
+// to refuse or report lines that do not keep to the columns, which molv
+// itself reads as they come.
+struct ThingLineNote {
+    int32_t line;       // 1-based line of the file
+    bool keepsColumns;
+};
+extern ThingLineNote *thingLineNotes;
 
 // The one open data file and its line buffer.
 constexpr int lineBufferSize = 512;
 extern FILE *dataFile;
 extern char lineBuffer[lineBufferSize];
+
+// The 1-based line of the input file on which the text ReadDataLine last
+// returned begins. Set by OpenInputFile and ReadDataLine; read by
+// ReadThingsFile for its notes.
+extern int32_t dataLineNumber;
 
 void OpenInputFile(const char *name);
 void CreateOutputFile(const char *name);

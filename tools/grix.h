@@ -19,10 +19,18 @@ struct LumpEntry;
 enum GrixCommand {
     extractThings,
     includeThings,
+    listLevels,
+    checkThings,
 };
 
 // What the command line asked for. Set by ParseGrixArguments, read by RunGrix.
 extern GrixCommand grixCommand;
+// Whether CHECK_THINGS reports in JSON. Set by ParseGrixArguments; read by
+// RunGrix (no banner then) and RunThingCheck.
+extern bool jsonReport;
+
+// CHECK_THINGS ends with this code when a problem is an error.
+constexpr int exitCheckErrors = 1;
 
 // The marker and the lumps of a level: at most one of each level lump name.
 constexpr int maxLevelLumps = 11;
@@ -35,7 +43,7 @@ struct LevelLump {
 // The level of the run in the source WAD. FindLevelLumps fills it; the
 // loaders and the new WAD's writer read it.
 struct LevelLumps {
-    char levelName[5];          // "E1M1"
+    char levelName[9];          // "E1M1", or a marker's name as LIST_LEVELS meets it
     LevelLump lumps[maxLevelLumps];   // the marker first, then source order
     int count;
     int thingsIndex;            // which of the lumps is THINGS
@@ -50,6 +58,10 @@ int RunGrix(int argumentCount, char **arguments);
 // Finds level E<game>M<level> of runSettings in the open WAD and checks that
 // each of its lumps lies within the file.
 void FindLevelLumps();
+// Collects into levelLumps a level marker and the level's lumps after it.
+void GatherLevelLumps(const LumpEntry *marker);
+// Prints one line per level marker of the open WAD.
+void ListLevels();
 // Reads the level's THINGS lump into the thing list.
 void LoadThingsLump();
 // Reads the bytes of every lump of the level but THINGS.

@@ -66,20 +66,11 @@ static void CheckExtent(const LumpEntry *lump, int64_t fileSize)
                      levelLumps.levelName);
 }
 
-void FindLevelLumps()
+void GatherLevelLumps(const LumpEntry *marker)
 {
     LevelLumps &level = levelLumps;
-    // The command line has already kept game and level to one digit each.
-    level.levelName[0] = 'E';
-    level.levelName[1] = static_cast<char>('0' + runSettings.game);
-    level.levelName[2] = 'M';
-    level.levelName[3] = static_cast<char>('0' + runSettings.level);
-    level.levelName[4] = '\0';
-    const LumpEntry *marker = FindLump(lumpDirectory.firstLump, level.levelName);
-    if (marker == nullptr)
-        ProgramError("level %s not found in WAD file \"%s\"", level.levelName,
-                     runSettings.wadFileName);
-
+    memcpy(level.levelName, marker->name, sizeof level.levelName - 1);
+    level.levelName[sizeof level.levelName - 1] = '\0';
     level.count = 0;
     level.thingsIndex = -1;
     level.lumps[level.count++] = LevelLump{marker, nullptr};
@@ -93,6 +84,18 @@ void FindLevelLumps()
             level.thingsIndex = level.count;
         level.lumps[level.count++] = LevelLump{entry, nullptr};
     }
+}
+
+void FindLevelLumps()
+{
+    // The command line has already kept game and level to one digit each.
+    char name[5] = {'E', static_cast<char>('0' + runSettings.game), 'M',
+                    static_cast<char>('0' + runSettings.level), '\0'};
+    const LumpEntry *marker = FindLump(lumpDirectory.firstLump, name);
+    if (marker == nullptr)
+        ProgramError("level %s not found in WAD file \"%s\"", name, runSettings.wadFileName);
+    GatherLevelLumps(marker);
+    LevelLumps &level = levelLumps;
     if (level.thingsIndex < 0)
         ProgramError("level %s has no THINGS lump", level.levelName);
 
