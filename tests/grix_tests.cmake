@@ -18,4 +18,8 @@ if(TARGET grix)
         add_dependencies(grix_tests molv-replay)
     endif()
     gtest_discover_tests(grix_tests DISCOVERY_TIMEOUT 60)
+    # The page of what the checks find on Freedoom's levels is what they find.
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    add_test(NAME GrixCheckFreedoom.WarningsPageIsCurrent
+             COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/freedoom-warnings --check $<TARGET_FILE:grix>)
 endif()

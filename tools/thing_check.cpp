@@ -46,7 +46,7 @@ const char *CheckTypeName(int16_t type)
     if (type == deathmatchStartType)
         return "Deathmatch Start";
     if (const EngineThing *engine = FindEngineThing(type))
-        return engine->engineName;
+        return engine->name;
     return "unknown type";
 }
 

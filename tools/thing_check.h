@@ -32,7 +32,8 @@ enum AmmoKind { ammoBullets, ammoShells, ammoRockets, ammoCells, ammoKinds };
 // One type of the engine's thing table, with what picking it up gives.
 struct EngineThing {
     int16_t type;
-    const char *engineName;
+    const char *engineName;     // its name in the engine's table
+    const char *name;           // what a report calls it
     int16_t spawnHealth;
     int16_t radius;
     int16_t height;
