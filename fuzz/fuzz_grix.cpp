@@ -10,7 +10,8 @@
 // the thing file's things as THINGS. A third run checks the thing file on
 // the level (CHECK_THINGS --json): a whole JSON report, or one known error
 // line without the banner.
-#include "driver/driver.h"
+#include "driver/errors.h"
+#include "driver/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "things/things.h"
 #include "tools/grix.h"

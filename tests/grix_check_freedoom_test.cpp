@@ -13,12 +13,6 @@
 
 namespace {
 
-struct Folder {
-    std::string path = MakeTempDir();
-    ~Folder() { RemoveTree(path); }
-    std::string operator/(const std::string &name) const { return path + "/" + name; }
-};
-
 ParsedWad ReadIwad(const std::string &path)
 {
     ParsedWad wad;
@@ -96,7 +90,7 @@ TEST_P(GrixCheckEngine, KillsAndItemsAreTheEngines)
     ASSERT_FALSE(iwad.empty()) << "freedoom1.wad is not installed";
     ASSERT_FALSE(ChocolateDoom().empty()) << "chocolate-doom is not installed";
     const ThingRows original = ThingsOfLump(*FindParsedLump(LevelOf(ReadIwad(iwad), "E1M1"), "THINGS"));
-    Folder folder;
+    TempFolder folder;
     WriteFile(folder / "exit.lmp", ExitSwitchDemo(skill));
     for (unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE("set " + std::to_string(seed));
@@ -126,7 +120,7 @@ TEST(GrixCheckFreedoom, NoLevelOfTheFirstThreeEpisodesHasAnError)
 {
     const std::string iwad = FreedoomWad();
     ASSERT_FALSE(iwad.empty()) << "freedoom1.wad is not installed";
-    Folder folder;
+    TempFolder folder;
     for (int game = 1; game <= 3; ++game) {
         for (int level = 1; level <= 9; ++level) {
             SCOPED_TRACE("E" + std::to_string(game) + "M" + std::to_string(level));

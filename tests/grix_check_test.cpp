@@ -11,12 +11,6 @@
 
 namespace {
 
-struct Folder {
-    std::string path = MakeTempDir();
-    ~Folder() { RemoveTree(path); }
-    std::string operator/(const std::string &name) const { return path + "/" + name; }
-};
-
 // One linedef record: vertices, flags, front and back sidedef (-1: none).
 struct MapLine {
     int start, end, flags, front, back;
@@ -107,7 +101,7 @@ struct Report {
     nlohmann::json json;
 };
 
-Report Check(const Folder &folder, const std::string &thingFile)
+Report Check(const TempFolder &folder, const std::string &thingFile)
 {
     WriteFile(folder / "things.dat", thingFile);
     Report report;
@@ -133,7 +127,7 @@ struct CheckCase {
 
 TEST(GrixCheck, EachCheckOnAFixtureThatShowsIt)
 {
-    Folder folder;
+    TempFolder folder;
     WriteFile(folder / "doom.wad", BuildWad(RoomLevel()));
     const CheckCase cases[] = {
         {"the starts alone", starts, {}},
@@ -211,7 +205,7 @@ TEST(GrixCheck, EachCheckOnAFixtureThatShowsIt)
 // reader's reading of each bad line becomes an off-columns error naming it.
 TEST(GrixCheck, LinesOffTheColumnsAreErrorsNamingTheLine)
 {
-    Folder folder;
+    TempFolder folder;
     WriteFile(folder / "doom.wad", BuildWad(RoomLevel()));
     const std::string good = ThingFileText(starts);
     const std::string head = good.substr(0, good.find("END"));
@@ -279,7 +273,7 @@ void ExpectTotals(const nlohmann::json &record, int skill, const Totals &t)
 
 TEST(GrixCheck, StatisticsPerSkillAndMode)
 {
-    Folder folder;
+    TempFolder folder;
     WriteFile(folder / "doom.wad", BuildWad(RoomLevel()));
     const ThingRows pickups = {
         {3001, 1},        // Imp, skills 1 and 2: a kill of 60
@@ -329,7 +323,7 @@ TEST(GrixCheck, StatisticsPerSkillAndMode)
 
 TEST(GrixCheck, TextReportHasTheTablesAndOneLinePerProblem)
 {
-    Folder folder;
+    TempFolder folder;
     WriteFile(folder / "doom.wad", BuildWad(RoomLevel("E2M4")));
     WriteFile(folder / "things.dat",
               ThingFileText({{64, 64, 90, 1, 7}, {100, 200, 0, 9999, 7}, {10, 200, 0, 3001, 1}}));
@@ -368,7 +362,7 @@ TEST(GrixCheck, TextReportHasTheTablesAndOneLinePerProblem)
 
 TEST(GrixCheck, JsonIsTheWholeOutputAndFailuresStayOneLine)
 {
-    Folder folder;
+    TempFolder folder;
     WriteFile(folder / "doom.wad", BuildWad(RoomLevel()));
     Report report = Check(folder, ThingFileText(starts));
     ASSERT_FALSE(report.json.is_discarded()) << report.run.out;
@@ -397,7 +391,7 @@ TEST(GrixCheck, JsonIsTheWholeOutputAndFailuresStayOneLine)
 
 TEST(GrixListLevels, EveryMarkerInDirectoryOrder)
 {
-    Folder folder;
+    TempFolder folder;
     std::vector<FixtureLump> lumps = {{"PLAYPAL", Bytes(48, 1)}};
     auto add = [&lumps](const std::string &marker, int things) {
         lumps.push_back({marker, {}});

@@ -12,12 +12,6 @@
 
 namespace {
 
-struct Folder {
-    std::string path = MakeTempDir();
-    ~Folder() { RemoveTree(path); }
-    std::string operator/(const std::string &name) const { return path + "/" + name; }
-};
-
 ParsedWad ParseOrFail(const std::string &path)
 {
     ParsedWad wad;
@@ -32,7 +26,7 @@ TEST(GrixFreedoom, EveryLevelRoundTripsToTheSameLumps)
     if (iwadPath.empty())
         GTEST_SKIP() << "freedoom1.wad is not installed";
     const ParsedWad iwad = ParseOrFail(iwadPath);
-    Folder folder;
+    TempFolder folder;
     for (int game = 1; game <= 3; ++game) {
         for (int level = 1; level <= 9; ++level) {
             const std::string name = "E" + std::to_string(game) + "M" + std::to_string(level);
@@ -99,7 +93,7 @@ TEST(GrixFreedoom, PythonOmgReadsTheEditedThings)
 
     const ParsedWad iwad = ParseOrFail(iwadPath);
     const ThingRows edited = EditedE1M1(ThingsOfLump(*FindParsedLump(LevelOf(iwad, "E1M1"), "THINGS")));
-    Folder folder;
+    TempFolder folder;
     WriteFile(folder / "edited.dat", ThingFileText(edited));
     RunResult in = RunGrix({iwadPath, "INCLUDE_THINGS", "1", "1", folder / "edited.dat", folder / "NEW.WAD"});
     ASSERT_EQ(in.exitCode, 0) << in.out;
@@ -162,7 +156,7 @@ TEST(GrixFreedoom, ChocolateDoomPlaysTheNewWadAndCountsOurMonsters)
             ++expectedKills;
     ASSERT_EQ(expectedKills, 3);
 
-    Folder folder;
+    TempFolder folder;
     WriteFile(folder / "edited.dat", ThingFileText(edited));
     RunResult in = RunGrix({iwadPath, "INCLUDE_THINGS", "1", "1", folder / "edited.dat", folder / "NEWWAD.WAD"});
     ASSERT_EQ(in.exitCode, 0) << in.out;

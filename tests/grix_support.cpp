@@ -5,13 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <sstream>
 #include <unistd.h>
-
-const char *const grixBanner =
-    "Varnholt, ver 2.00, Thing Extractor.\n"
-    "Extracts and includes the things of a DOOM level; free software under the GPL.\n\n";
 
 static int64_t Long(const std::string &bytes, size_t at)
 {
@@ -123,33 +118,11 @@ RunResult RunGrix(const std::vector<std::string> &arguments)
     return RunProgram(BinaryPath("grix"), arguments);
 }
 
-std::vector<std::string> ListFolder(const std::string &path)
-{
-    std::vector<std::string> names;
-    DIR *folder = opendir(path.c_str());
-    if (folder == nullptr)
-        return names;
-    while (dirent *entry = readdir(folder)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    closedir(folder);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string ChocolateDoom()
 {
-    if (const char *path = getenv("PATH")) {
-        std::istringstream folders(path);
-        std::string folder;
-        while (std::getline(folders, folder, ':')) {
-            std::string candidate = folder + "/chocolate-doom";
-            if (!folder.empty() && access(candidate.c_str(), X_OK) == 0)
-                return candidate;
-        }
-    }
+    std::string onPath = FindProgram("chocolate-doom");
+    if (!onPath.empty())
+        return onPath;
     return access("/usr/games/chocolate-doom", X_OK) == 0 ? "/usr/games/chocolate-doom" : "";
 }
 
@@ -177,8 +150,9 @@ RunResult PlayDemo(const std::string &iwad, const std::string &pwad, const std::
     if (coop)
         arguments.push_back("-solo-net");
     const std::string home = folder + "/home";
-    return RunProgram(ChocolateDoom(), arguments,
-                      {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + home,
-                       "XDG_DATA_HOME=" + home + "/.local/share", "XDG_CONFIG_HOME=" + home + "/.config"},
-                      folder);
+    RunOptions options;
+    options.environment = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + home,
+                           "XDG_DATA_HOME=" + home + "/.local/share", "XDG_CONFIG_HOME=" + home + "/.config"};
+    options.workingDir = folder;
+    return RunProgram(ChocolateDoom(), arguments, options);
 }

@@ -4,6 +4,8 @@
 #ifndef MOLV_TESTS_GRIX_SUPPORT_H
 #define MOLV_TESTS_GRIX_SUPPORT_H
 
+#include "tests/support/process.h"
+#include "tests/support/texts.h"
 #include "tests/support/wad_fixture.h"
 
 #include <string>
@@ -41,9 +43,6 @@ ThingRows ThingsOfFile(const std::string &text);
 // grix with these arguments.
 RunResult RunGrix(const std::vector<std::string> &arguments);
 
-// The banner grix prints first.
-extern const char *const grixBanner;
-
 // The chocolate-doom engine, or "" when it is not installed.
 std::string ChocolateDoom();
 
@@ -56,8 +55,5 @@ Bytes ExitSwitchDemo(int skill);
 // the IWAD and the PWAD; coop plays it as a co-operative game of one.
 RunResult PlayDemo(const std::string &iwad, const std::string &pwad, const std::string &demo,
                    const std::string &folder, bool coop = false);
-
-// The names in a folder, sorted.
-std::vector<std::string> ListFolder(const std::string &path);
 
 #endif

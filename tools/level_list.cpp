@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // LIST_LEVELS: every level marker of the WAD with its thing count and whether
 // molv and grix can edit it.
-#include "driver/driver.h"
+#include "driver/settings.h"
 #include "tools/grix.h"
 #include "wad/wad.h"
 

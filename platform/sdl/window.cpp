@@ -2,15 +2,16 @@
 // The SDL2 window: opening it, showing the screen in it and reading its keys.
 #include "platform/platform.h"
 #include "platform/common/keyboard.h"
-#include "platform/common/screen_state.h"
+#include "platform/common/open_screen.h"
 #include "platform/sdl/key_table.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/window_icon.h"
 
 #include <SDL.h>
 #include <cstdlib>
 #include <cstring>
 
-// The window and what draws into it. Created by initgraph, destroyed by
+// The window and what draws into it. Created by OpenBackEndDisplay, destroyed by
 // closegraph; the key wait shows the screen through them.
 static SDL_Window *window = nullptr;
 static SDL_Renderer *renderer = nullptr;
@@ -47,9 +48,9 @@ static void DestroyWindow()
     window = nullptr;
 }
 
-static void FailDisplay()
+static void FailDisplay(char *reason, size_t reasonSize)
 {
-    SetGraphResult(grNoDisplay, SDL_GetError());
+    SDL_snprintf(reason, reasonSize, "%s", SDL_GetError());
     DestroyWindow();
     SDL_Quit();
 }
@@ -58,13 +59,13 @@ static void FailDisplay()
 // off-screen driver when no display answers, and the program would then wait
 // for keys from a window nobody sees; such drivers are used only when
 // SDL_VIDEODRIVER asks for them by name.
-static bool OpenVideo()
+static bool OpenVideo(char *reason, size_t reasonSize)
 {
     const char *chosen = SDL_getenv("SDL_VIDEODRIVER");
     if (chosen != nullptr && chosen[0] != '\0') {
         if (SDL_Init(SDL_INIT_VIDEO) == 0)
             return true;
-        FailDisplay();
+        FailDisplay(reason, reasonSize);
         return false;
     }
     char reasons[256] = "";
@@ -80,7 +81,7 @@ static bool OpenVideo()
         SDL_snprintf(reasons + used, sizeof reasons - used, "%s%s", used > 0 ? "; " : "", SDL_GetError());
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
-    SetGraphResult(grNoDisplay, reasons[0] != '\0' ? reasons : "this SDL has no display driver");
+    SDL_snprintf(reason, reasonSize, "%s", reasons[0] != '\0' ? reasons : "this SDL has no display driver");
     SDL_Quit();
     return false;
 }
@@ -91,12 +92,12 @@ static bool OpenVideo()
 // table first, about a third of the window's start-up. SDL opens it in the
 // locale the environment names, so for that moment alone the environment
 // names the plain C locale; the program's own output does not depend on it.
-static bool OpenVideoInPlainLocale()
+static bool OpenVideoInPlainLocale(char *reason, size_t reasonSize)
 {
     const char *previous = getenv("LC_ALL");
     char *saved = previous != nullptr ? strdup(previous) : nullptr;
     setenv("LC_ALL", "C", 1);
-    bool opened = OpenVideo();
+    bool opened = OpenVideo(reason, reasonSize);
     if (saved != nullptr)
         setenv("LC_ALL", saved, 1);
     else
@@ -121,10 +122,8 @@ static int StartingScale()
     return scale < 1 ? 1 : scale;
 }
 
-void initgraph(int *graphDriver, int *graphMode, const char *)
+bool OpenBackEndDisplay(char *reason, size_t reasonSize)
 {
-    if (!PrepareGraphics(graphDriver, graphMode))
-        return;
     // Ctrl+C and kill end the program as they end any other; only the
     // window's own close button turns into a key.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -137,23 +136,24 @@ void initgraph(int *graphDriver, int *graphMode, const char *)
     // first loads the whole OpenGL stack: a tenth of a second and 90 MB of
     // memory under a software OpenGL, before the first picture shows.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!OpenVideoInPlainLocale())
-        return;
+    if (!OpenVideoInPlainLocale(reason, reasonSize))
+        return false;
     int scale = StartingScale();
     window = SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth * scale,
                               screenHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (window == nullptr) {
-        FailDisplay();
-        return;
+        FailDisplay(reason, reasonSize);
+        return false;
     }
     SDL_SetWindowMinimumSize(window, screenWidth, screenHeight);
+    SetWindowIcon(window);
 
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer == nullptr)
         renderer = SDL_CreateRenderer(window, -1, 0);   // a display without window surfaces
     if (renderer == nullptr) {
-        FailDisplay();
-        return;
+        FailDisplay(reason, reasonSize);
+        return false;
     }
     // Whole-number scaling keeps every screen pixel the same size; what is
     // left of the window stays black around the picture.
@@ -162,15 +162,16 @@ void initgraph(int *graphDriver, int *graphMode, const char *)
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screenWidth,
                                 screenHeight);
     if (texture == nullptr) {
-        FailDisplay();
-        return;
+        FailDisplay(reason, reasonSize);
+        return false;
     }
     // Keys are read as key presses; text input would only add events.
     SDL_StopTextInput();
-    ResetScreenState();
     quitPromptShown = false;
+    // Shown before initgraph clears the buffer, which is no matter: the
+    // screen reaches the window only when the program waits for a key.
     SDL_ShowWindow(window);
-    SetGraphResult(grOk, "");
+    return true;
 }
 
 // SDL itself stays initialised: SDL_Quit would unload the display libraries
