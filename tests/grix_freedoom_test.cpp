@@ -119,7 +119,7 @@ TEST(GrixFreedoom, PythonOmgReadsTheEditedThings)
 // The engine only reports a level's statistics once the level is finished,
 // so the edited level puts player 1 before the exit switch and the demo
 // presses it; the kill count it reports then is the count of monsters in our
-// THINGS that appear at skill 2.
+// THINGS that appear on skill 3 (flag value 2).
 TEST(GrixFreedoom, ChocolateDoomPlaysTheNewWadAndCountsOurMonsters)
 {
     const std::string iwadPath = FreedoomWad();
@@ -160,7 +160,7 @@ TEST(GrixFreedoom, ChocolateDoomPlaysTheNewWadAndCountsOurMonsters)
     WriteFile(folder / "edited.dat", ThingFileText(edited));
     RunResult in = RunGrix({iwadPath, "INCLUDE_THINGS", "1", "1", folder / "edited.dat", folder / "NEWWAD.WAD"});
     ASSERT_EQ(in.exitCode, 0) << in.out;
-    WriteFile(folder / "exit.lmp", ExitSwitchDemo(2));
+    WriteFile(folder / "exit.lmp", ExitSwitchDemo(3));
     RunResult game = PlayDemo(iwadPath, folder / "NEWWAD.WAD", folder / "exit.lmp", folder.path);
     // The engine always ends a timed demo with exit code 255; its text tells.
     EXPECT_NE(game.out.find("adding " + folder / "NEWWAD.WAD"), std::string::npos) << game.out;
