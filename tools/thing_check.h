@@ -44,7 +44,8 @@ struct EngineThing {
     int16_t armourGiven;
 };
 
-// The entry of a type, or none (player and deathmatch starts have none).
+// Called by the checks and the reports: the entry of a type, or none (player
+// and deathmatch starts have none). Cannot fail.
 const EngineThing *FindEngineThing(int16_t type);
 
 // The level's own map lumps, decoded. LoadLevelMap fills it from the lumps
@@ -68,6 +69,9 @@ struct LevelMap {
 
 extern LevelMap levelMap;
 
+// Called by RunThingCheck after LoadOtherLumps: decodes the level's map
+// lumps into levelMap. A level without VERTEXES, LINEDEFS, SIDEDEFS or
+// SECTORS ends the run through ProgramError.
 void LoadLevelMap();
 
 // What the things of one skill add up to.
@@ -108,17 +112,22 @@ extern ThingCheck thingCheck;
 // by the reports.
 extern const Thing **checkedThings;
 
-// Adds up and checks the thing list (with thingLineNotes) against levelMap
-// for a level of episodes 1 to 3.
+// Called by RunThingCheck: adds up and checks the thing list (with
+// thingLineNotes) against levelMap for a level of episodes 1 to 3, filling
+// thingCheck. Cannot fail.
 void CheckThings();
 
-// The name a report gives a type.
+// Called by the checks and the reports: the name a report gives a type.
 const char *CheckTypeName(int16_t type);
 
+// Called by RunThingCheck: print thingCheck as the text report or as one JSON
+// document. Cannot fail.
 void PrintCheckText();
 void PrintCheckJson();
 
-// CHECK_THINGS from the open WAD to the report; returns the exit code.
+// Called by RunGrix for CHECK_THINGS after FindLevelLumps: the check from the
+// open WAD to the report. Returns exitSuccess, or exitCheckErrors when a
+// problem is an error; a failure ends the run through ProgramError.
 int RunThingCheck();
 
 #endif
