@@ -13,14 +13,6 @@
 
 namespace {
 
-ParsedWad ReadIwad(const std::string &path)
-{
-    ParsedWad wad;
-    std::string failure;
-    EXPECT_TRUE(ParseWadFile(path, wad, failure)) << path << ": " << failure;
-    return wad;
-}
-
 nlohmann::json CheckJson(const std::string &iwad, int game, int level, const std::string &things, int &exitCode)
 {
     RunResult run = RunGrix({iwad, "CHECK_THINGS", std::to_string(game), std::to_string(level), things, "--json"});
@@ -89,7 +81,7 @@ TEST_P(GrixCheckEngine, KillsAndItemsAreTheEngines)
     const std::string iwad = FreedoomWad();
     ASSERT_FALSE(iwad.empty()) << "freedoom1.wad is not installed";
     ASSERT_FALSE(ChocolateDoom().empty()) << "chocolate-doom is not installed";
-    const ThingRows original = ThingsOfLump(*FindParsedLump(LevelOf(ReadIwad(iwad), "E1M1"), "THINGS"));
+    const ThingRows original = ThingsOfLump(*FindParsedLump(LevelOf(ParseOrFail(iwad), "E1M1"), "THINGS"));
     TempFolder folder;
     WriteFile(folder / "exit.lmp", ExitSwitchDemo(skill));
     for (unsigned seed : {1u, 2u, 3u}) {
@@ -172,7 +164,7 @@ TEST(GrixCheckFreedoom, ListLevelsOfBothIwads)
         SCOPED_TRACE(iwad.path);
         RunResult run = RunGrix({iwad.path, "LIST_LEVELS"});
         EXPECT_EQ(run.exitCode, 0);
-        const std::string expected = ExpectedLevelList(ReadIwad(iwad.path));
+        const std::string expected = ExpectedLevelList(ParseOrFail(iwad.path));
         EXPECT_EQ(run.out, expected);
         EXPECT_EQ(static_cast<size_t>(std::count(expected.begin(), expected.end(), '\n')),
                   iwad.levels + 3);   // and the banner's three lines

@@ -12,14 +12,6 @@
 
 namespace {
 
-ParsedWad ParseOrFail(const std::string &path)
-{
-    ParsedWad wad;
-    std::string failure;
-    EXPECT_TRUE(ParseWadFile(path, wad, failure)) << path << ": " << failure;
-    return wad;
-}
-
 TEST(GrixFreedoom, EveryLevelRoundTripsToTheSameLumps)
 {
     const std::string iwadPath = FreedoomWad();

@@ -3,6 +3,7 @@
 #include "tests/grix_support.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -52,6 +53,14 @@ bool ParseWadFile(const std::string &path, ParsedWad &wad, std::string &failure)
         wad.lumps.push_back(lump);
     }
     return true;
+}
+
+ParsedWad ParseOrFail(const std::string &path)
+{
+    ParsedWad wad;
+    std::string failure;
+    EXPECT_TRUE(ParseWadFile(path, wad, failure)) << path << ": " << failure;
+    return wad;
 }
 
 std::vector<ParsedLump> LevelOf(const ParsedWad &wad, const std::string &marker)

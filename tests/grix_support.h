@@ -27,6 +27,10 @@ using ThingRows = std::vector<std::vector<int>>;
 // (with a reason in failure) when the file is not a well-formed WAD.
 bool ParseWadFile(const std::string &path, ParsedWad &wad, std::string &failure);
 
+// ParseWadFile that fails the test (naming the path and the reason) when the
+// file is no well-formed WAD.
+ParsedWad ParseOrFail(const std::string &path);
+
 // The marker of a level and the level lumps that follow it, as the source
 // has them.
 std::vector<ParsedLump> LevelOf(const ParsedWad &wad, const std::string &marker);
