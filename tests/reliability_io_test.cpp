@@ -509,35 +509,6 @@ TEST_F(ReliabilityTest, OutputIsCheckedForTheUserAndAWritableFileIsWrittenInPlac
     }
 }
 
-// In place too, a disk without room for the new contents leaves the old
-// ones as they were: the room is reserved before a byte of them changes.
-TEST_F(ReliabilityTest, WritingInPlaceOnAFullDiskKeepsTheTarget)
-{
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root, to run the programs as the user nobody";
-    chmod(dir.c_str(), 0755);
-    const std::string old = "the target as it was\r\n";
-    for (const Writer &w : writers) {
-        SCOPED_TRACE(w.name);
-        // Room for the old file, not for the new one; a folder of root's.
-        std::string tiny = MountTmpfs(std::string("tiny-") + w.name, "size=8k,mode=0755");
-        if (tiny.empty())
-            GTEST_SKIP() << "this host does not allow mounting a tmpfs";
-        const std::string output = tiny + "/shared.dat";
-        WriteFile(output, old);
-        chmod(output.c_str(), 0666);
-        RunResult r = RunAsNobody(w.molv ? Molv(wad, input, output) : Include(wad, input, output));
-        EXPECT_EQ(r.exitCode, 20);
-        EXPECT_TRUE(r.out.ends_with(WritingLine(w, output) +
-                                    ProgramErrorLine("error writing output file \"" + output + "\"")))
-            << r.out;
-        std::string text;
-        EXPECT_TRUE(ReadFile(output, text));
-        EXPECT_EQ(text, old);
-        EXPECT_EQ(ListFolder(tiny), (std::vector<std::string>{"shared.dat"}));
-    }
-}
-
 // Replacing a file leaves it as it was but for its contents: its owner,
 // group and mode stay, and a link stays a link, its target made when there
 // is none yet.
@@ -594,27 +565,49 @@ TEST_F(ReliabilityTest, ReplacingKeepsOwnerGroupModeAndLinks)
     EXPECT_EQ(ListFolder(made), (std::vector<std::string>{"end.dat", "target.dat"}));
 }
 
-// No space for a new file beside the target is no reason to write over the
-// target: it stays as it was.
-TEST_F(ReliabilityTest, FolderWithoutRoomForANewFileKeepsTheTarget)
+// A file system without room keeps the target as it was: without room for a
+// new file beside it the target is not written in place instead, and in
+// place (for a user who may not write the folder) the room for the new
+// contents is reserved before a byte of the old ones changes.
+TEST_F(ReliabilityTest, NoRoomKeepsTheTargetAlsoInPlace)
 {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to mount a small file system and run the programs as nobody";
+    chmod(dir.c_str(), 0755);
     const std::string old = "the target as it was\r\n";
-    for (const Writer &w : writers) {
-        SCOPED_TRACE(w.name);
+    struct Place {
+        const char *what;
+        const char *options;   // of the tmpfs
+        bool asNobody;
+        bool creates;          // fails creating the file, not writing it
+    };
+    const Place places[] = {
         // Room for the folder and one file, the target.
-        std::string full = MountTmpfs(std::string("inodes-") + w.name, "size=64k,nr_inodes=2");
-        if (full.empty())
-            GTEST_SKIP() << "this host does not allow mounting a tmpfs";
-        const std::string output = full + "/new";
-        WriteFile(output, old);
-        RunResult r = RunCommand(w.molv ? Molv(wad, input, output) : Include(wad, input, output));
-        EXPECT_EQ(r.exitCode, 20);
-        EXPECT_EQ(r.out, (w.molv ? molvBanner : grixBanner) + "Reading 1000 things...\n" +
-                             ProgramErrorLine("unable to create output file \"" + output + "\""));
-        std::string text;
-        EXPECT_TRUE(ReadFile(output, text));
-        EXPECT_EQ(text, old);
-        EXPECT_EQ(ListFolder(full), (std::vector<std::string>{"new"}));
+        {"no room for a new file", "size=64k,nr_inodes=2", false, true},
+        // Room for the old contents, not the new; a folder of root's.
+        {"no room in place", "size=8k,mode=0755", true, false},
+    };
+    for (const Writer &w : writers) {
+        for (const Place &p : places) {
+            SCOPED_TRACE(std::string(w.name) + ", " + p.what);
+            std::string full = MountTmpfs(std::string(p.creates ? "inodes-" : "tiny-") + w.name, p.options);
+            if (full.empty())
+                GTEST_SKIP() << "this host does not allow mounting a tmpfs";
+            const std::string output = full + "/shared.dat";
+            WriteFile(output, old);
+            chmod(output.c_str(), 0666);
+            std::vector<std::string> command = w.molv ? Molv(wad, input, output) : Include(wad, input, output);
+            RunResult r = p.asNobody ? RunAsNobody(command) : RunCommand(command);
+            EXPECT_EQ(r.exitCode, 20);
+            const std::string reading = (w.molv ? molvBanner : grixBanner) + "Reading 1000 things...\n";
+            EXPECT_EQ(r.out, p.creates ? reading + ProgramErrorLine("unable to create output file \"" + output + "\"")
+                                       : reading + WritingLine(w, output) +
+                                             ProgramErrorLine("error writing output file \"" + output + "\""));
+            std::string text;
+            EXPECT_TRUE(ReadFile(output, text));
+            EXPECT_EQ(text, old);
+            EXPECT_EQ(ListFolder(full), (std::vector<std::string>{"shared.dat"}));
+        }
     }
 }
 
