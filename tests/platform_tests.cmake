@@ -13,7 +13,7 @@ if(TARGET molv_screen)
         $<TARGET_OBJECTS:molv_screen>
     )
     target_include_directories(platform_unit_tests PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(platform_unit_tests PRIVATE molvcore molv_test_support molv_hersheyfont PkgConfig::PNG
+    target_link_libraries(platform_unit_tests PRIVATE molvcore molv_test_support PkgConfig::PNG
                           PkgConfig::SDL2)
     gtest_discover_tests(platform_unit_tests DISCOVERY_TIMEOUT 60)
 endif()
@@ -23,6 +23,12 @@ if(TARGET molv-replay)
     target_link_libraries(platform_replay_tests PRIVATE molv_test_support PkgConfig::PNG)
     add_dependencies(platform_replay_tests molv molv-replay)
     gtest_discover_tests(platform_replay_tests DISCOVERY_TIMEOUT 60)
+
+    # The screen's texts read back by OCR from the replay's shots.
+    add_executable(platform_ocr_tests platform_ocr_test.cpp)
+    target_link_libraries(platform_ocr_tests PRIVATE molvcore molv_test_support)
+    add_dependencies(platform_ocr_tests molv-replay)
+    gtest_discover_tests(platform_ocr_tests DISCOVERY_TIMEOUT 60)
 endif()
 
 # The real window under Xvfb, driven by xdotool; skipped where those are not
