@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Every text the editor draws, read back by OCR (tesseract) from molv-replay's shots: each block reads at 97 % of its characters or better, and the menus' columns start at the same pixel.
+// The editor's texts read back by OCR from molv-replay's shots: 97 % of each block, and menu columns to the pixel.
 //
 // A block is the rows of one or more shots that hold a text, kept in the
 // text's own colour only, black on white, scaled up by whole pixels as a
@@ -115,7 +115,8 @@ std::string SessionKeys(const std::vector<FixtureThing> &things, std::vector<Blo
     free.push_back(PanelCentreLine(centreX, centreY + thingStep));
     blocks.push_back({"panel with a selected thing", panelColour, {{"selected.pgm", 390, 9}}, selected, false});
     blocks.push_back({"panel without a selected thing", panelColour, {{"free.pgm", 390, 8}}, free, false});
-    blocks.push_back({"quit prompt", menuColour, {{"quit.pgm", 10, 1}}, {"Quit without saving: Y to confirm, any key cancels"}, false});
+    blocks.push_back({"quit prompt", menuColour, {{"quit.pgm", 10, 1}},
+                      {"Quit without saving: Y to confirm, any key cancels"}, false});
 
     keys += "t shot:class.pgm";
     for (size_t m = 0; m < menus.size(); ++m) {
@@ -444,7 +445,8 @@ std::vector<int> AlignWords(const std::vector<std::string> &expected, const std:
             if (i == 0 || j == 0)
                 cost[i][j] = static_cast<double>(i + j);
             else
-                cost[i][j] = std::min({cost[i - 1][j] + 1, cost[i][j - 1] + 1, cost[i - 1][j - 1] + pairCost(i - 1, j - 1)});
+                cost[i][j] = std::min(
+                    {cost[i - 1][j] + 1, cost[i][j - 1] + 1, cost[i - 1][j - 1] + pairCost(i - 1, j - 1)});
     std::vector<int> match(n, -1);
     for (size_t i = n, j = m; i > 0 && j > 0;) {
         if (cost[i][j] == cost[i - 1][j - 1] + pairCost(i - 1, j - 1)) {
@@ -474,12 +476,14 @@ int InkStart(const std::vector<uint8_t> &plain, int line, int boxLeft, int scale
 
 // The entries of a menu line are its words of the form "K-Name"; entry j of
 // every line belongs to column j, for the lines are padded with spaces so.
-TEST_P(OcrTest, MenuColumnsStartAtTheSamePixel)
+// The menus of more than one line.
+struct OcrMenuTest : OcrTest {};
+
+TEST_P(OcrMenuTest, MenuColumnsStartAtTheSamePixel)
 {
     ASSERT_EQ(session->problem, "");
     const Block &block = TheBlock();
-    if (!block.menu || block.lines.size() < 2)
-        return;   // nothing lines up with anything
+    ASSERT_TRUE(block.menu && block.lines.size() >= 2) << block.name;
     const std::vector<uint8_t> plain = PlainBlock(*session, block);
     for (int scale : scales) {
         std::vector<std::vector<OcrWord>> read = WordsByLine(ReadBlock(*session, block, scale, "tsv"));
@@ -532,5 +536,7 @@ std::string TestName(const ::testing::TestParamInfo<std::string> &info)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryText, OcrTest, ::testing::ValuesIn(BlockNames()), TestName);
+INSTANTIATE_TEST_SUITE_P(ColumnedMenus, OcrMenuTest, ::testing::Values("item menu 1", "item menu 2", "item menu 3"),
+                         TestName);
 
 }  // namespace

@@ -15,10 +15,11 @@
 // The shapes are those of the small screen fonts that read well at this size,
 // chosen so that no two characters of the program's texts look alike: the
 // small s is open on two sides where 8 and B are closed, B has a straight
-// back, 5 a flat top; i has a dot apart from its stem, l a tail, 1 a flag and
-// I a bar at both ends; O is flat at top and bottom, 0 pointed, D straight on
-// the left, o a small round; the comma has a tail below the full stop; A is
-// pointed and closed below its bar, 4 open at the top. Strokes meet at shared
+// back, 5 a flat top; i has a dot apart from its stem, l a foot to the right,
+// 1 a flag and a base, I a bar at both ends; O is flat at top and bottom, 0
+// pointed, D straight on the left, o a small round; the comma has a tail
+// below the full stop; A is pointed with a closed counter, 4 open at the top
+// left. Plus and minus sit in the middle of the lower case. Strokes meet at shared
 // end points and run horizontally, vertically or at 45 degrees wherever the
 // shape allows, so that Bresenham's steps never fill a counter. The keys of
 // the menus (1 to 9, A to G) all begin in the cell's first column, so that
@@ -136,7 +137,8 @@ static consteval bool GlyphsWellFormed()
 {
     int seen[lastGlyph + 1] = {};
     for (const GlyphStrokes &glyph : glyphStrokes) {
-        if (glyph.character < firstGlyph || glyph.character > lastGlyph || seen[static_cast<unsigned char>(glyph.character)]++ != 0)
+        const auto c = static_cast<unsigned char>(glyph.character);
+        if (c < firstGlyph || c > lastGlyph || seen[c]++ != 0)
             return false;
         const char *p = glyph.strokes;
         while (*p != '\0') {
