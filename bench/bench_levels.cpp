@@ -2,7 +2,8 @@
 // The levels the benchmarks draw: two of Freedoom's, read by the program's own WAD reader, and a synthetic worst case.
 #include "bench/bench.h"
 #include "catalogue/catalogue.h"
-#include "driver/driver.h"
+#include "driver/errors.h"
+#include "driver/settings.h"
 #include "wad/wad.h"
 
 #include <cstdio>
@@ -33,7 +34,8 @@ static void ReadFreedoomLevel(BenchLevel &level, int16_t game, int16_t mapNumber
 
     // The things straight from the THINGS lump, 10 bytes each: x, y, angle,
     // type, flags; the same values the extract file would carry.
-    char marker[5] = {'E', static_cast<char>('0' + game), 'M', static_cast<char>('0' + mapNumber), '\0'};
+    char marker[levelMarkerSize];
+    LevelMarkerName(game, mapNumber, marker);
     LumpEntry *thingLump = FindLump(FindLump(lumpDirectory.firstLump, marker), "THINGS");
     if (thingLump == nullptr)
         ProgramError("no THINGS lump for %s", marker);

@@ -11,7 +11,8 @@
 // stays within its ranges. A session that ends with a list writes it and
 // reads it back.
 #include "catalogue/catalogue.h"
-#include "driver/driver.h"
+#include "driver/errors.h"
+#include "driver/settings.h"
 #include "editor/editor.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/common/keyboard.h"

@@ -5,6 +5,8 @@
 // text's own colour only, black on white, scaled up by whole pixels as a
 // reader's screen would, and read with tesseract's single-block mode.
 #include "catalogue/catalogue.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
 #include "tests/support/wad_fixture.h"
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -165,18 +166,6 @@ struct Session {
 
 Session *session = nullptr;   // made by SetUpTestSuite, read by the tests
 
-std::string FindTesseract()
-{
-    const char *path = getenv("PATH");
-    std::istringstream dirs(path != nullptr ? path : "/usr/bin");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        std::string candidate = dir + "/tesseract";
-        if (!dir.empty() && access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return "";
-}
-
 bool ReadShot(const std::string &path, std::vector<uint8_t> &pixels)
 {
     std::string data;
@@ -267,7 +256,7 @@ std::string BlockImage(const Session &s, const Block &block, int scale)
 // tesseract's reading of the block; output is "tsv" for word boxes, "" for text.
 std::string ReadBlock(const Session &s, const Block &block, int scale, const std::string &output)
 {
-    std::string tesseract = FindTesseract();
+    std::string tesseract = FindProgram("tesseract");
     if (tesseract.empty()) {
         ADD_FAILURE() << "tesseract is not installed (Debian's tesseract-ocr and tesseract-ocr-eng)";
         return "";
@@ -277,7 +266,9 @@ std::string ReadBlock(const Session &s, const Block &block, int scale, const std
     std::vector<std::string> arguments = {image, "stdout", "--psm", "6"};
     if (!output.empty())
         arguments.push_back(output);
-    RunResult run = RunProgram(tesseract, arguments, {"OMP_THREAD_LIMIT=1"});
+    RunOptions options;
+    options.environment = {"OMP_THREAD_LIMIT=1"};   // one core, as the suite runs tests side by side
+    RunResult run = RunProgram(tesseract, arguments, options);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     return run.out;
 }

@@ -5,6 +5,7 @@
 #include "platform/common/open_screen.h"
 #include "platform/sdl/key_table.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/window_icon.h"
 
 #include <SDL.h>
 #include <cstdlib>
@@ -145,6 +146,7 @@ bool OpenBackEndDisplay(char *reason, size_t reasonSize)
         return false;
     }
     SDL_SetWindowMinimumSize(window, screenWidth, screenHeight);
+    SetWindowIcon(window);
 
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer == nullptr)
