@@ -45,7 +45,7 @@ check "things.dat" molv doom.wad 1 1 things.dat "t"
 check "" molv doom.wad 1 1 things.dat new.dat ""
 
 # grix: the keywords, typed in any case, then game, level and files.
-check "EXTRACT_THINGS INCLUDE_THINGS" grix doom.wad ""
+check "CHECK_THINGS EXTRACT_THINGS INCLUDE_THINGS LIST_LEVELS" grix doom.wad ""
 check "EXTRACT_THINGS" grix doom.wad "ex"
 check "INCLUDE_THINGS" grix doom.wad "I"
 check "1 2 3" grix doom.wad EXTRACT_THINGS ""
@@ -53,6 +53,9 @@ check "1 2 3 4 5 6 7 8 9" grix doom.wad extract_things 1 ""
 check "things.dat" grix doom.wad EXTRACT_THINGS 1 1 "th"
 check "FREEDOOM.WAD doom.wad levels" grix doom.wad include_things 1 1 new.dat ""
 check "" grix doom.wad EXTRACT_THINGS 1 1 things.dat ""
+check "CHECK_THINGS" grix doom.wad "ch"
+check "--json" grix doom.wad check_things 1 1 things.dat ""
+check "" grix doom.wad LIST_LEVELS ""
 
 # molv-replay: its options, their values, then the editor's arguments.
 check "-- --keys --shots --trace" molv-replay "-"
