@@ -2,8 +2,10 @@
 // The editor's texts read back by OCR from molv-replay's shots: 97 % of each block, and menu columns to the pixel.
 //
 // A block is the rows of one or more shots that hold a text, kept in the
-// text's own colour only, black on white, scaled up by whole pixels as a
-// reader's screen would, and read with tesseract's single-block mode.
+// text's own colour only, black on white, scaled up two to four times as an
+// image viewer scales a picture, and read with tesseract's single-block mode
+// (--psm 6). Accuracy is 1 - Levenshtein distance / length, on the texts
+// with each run of white space folded into one space.
 #include "catalogue/catalogue.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
@@ -57,7 +60,7 @@ struct FixtureThing {
 std::vector<FixtureThing> RowOfThings()
 {
     std::vector<FixtureThing> things;
-    for (int type = 1; type <= 4000; ++type)
+    for (int type = INT16_MIN; type <= INT16_MAX; ++type)
         if (std::string(ThingTypeName(static_cast<int16_t>(type))).rfind("Unknown <", 0) != 0)
             things.push_back({type, 0, 0});
     things.push_back({10, 0, 0});
@@ -140,8 +143,7 @@ std::string SessionKeys(const std::vector<FixtureThing> &things, std::vector<Blo
     }
     blocks.push_back(value);
 
-    // The default type is 1 now; back to the Trooper for the rest.
-    keys += "\nt 1 1\n";
+    keys += "\n";
     Block names = {"every type name in the panel", panelColour, {}, {}, false};
     for (size_t k = 0; k < things.size(); ++k) {
         std::string shot = "thing" + std::to_string(k) + ".pgm";
