@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 // The window. Created by initgraph, destroyed by closegraph; the key wait
 // shows the screen in it.
@@ -129,23 +131,51 @@ static bool OpenVideo()
     return false;
 }
 
+// Sets an environment variable for a moment; the old value comes back with
+// RestoreVariable. Used only around the start of SDL's video.
+struct SavedVariable {
+    const char *name;
+    char *value;   // nullptr when it was not set
+};
+
+static SavedVariable SetVariable(const char *name, const char *value)
+{
+    const char *previous = getenv(name);
+    SavedVariable saved = {name, previous != nullptr ? strdup(previous) : nullptr};
+    setenv(name, value, 1);
+    return saved;
+}
+
+static void RestoreVariable(const SavedVariable &saved)
+{
+    if (saved.value != nullptr)
+        setenv(saved.name, saved.value, 1);
+    else
+        unsetenv(saved.name);
+    free(saved.value);
+}
+
 // The program reads keys by their scan codes and takes no text input, so the
-// X input method that SDL opens while its video starts is never used. In a
-// UTF-8 locale opening it makes the X library read the locale's whole compose
-// table first, about a third of the window's start-up. SDL opens it in the
-// locale the environment names, so for that moment alone the environment
-// names the plain C locale; the program's own output does not depend on it.
+// input methods SDL sets up while its video starts are never used, and SDL
+// is kept from the two slow ways to them:
+// - In a UTF-8 locale the X input method makes the X library read the
+//   locale's whole compose table first, about a third of the window's
+//   start-up. SDL opens it in the locale the environment names, so for that
+//   moment the environment names the plain C locale; the program's own
+//   output does not depend on it.
+// - SDL reaches the desktop's input method server through the session bus,
+//   and where no session bus is running the bus library starts a helper
+//   program to look for one. The program needs nothing else of the bus (the
+//   screen saver is allowed), so for that moment the bus has an address
+//   that names no transport: the connection fails at once and SDL does not
+//   try again.
 static bool OpenVideoInPlainLocale()
 {
-    const char *previous = getenv("LC_ALL");
-    char *saved = previous != nullptr ? strdup(previous) : nullptr;
-    setenv("LC_ALL", "C", 1);
+    SavedVariable locale = SetVariable("LC_ALL", "C");
+    SavedVariable bus = SetVariable("DBUS_SESSION_BUS_ADDRESS", "none:");
     bool opened = OpenVideo();
-    if (saved != nullptr)
-        setenv("LC_ALL", saved, 1);
-    else
-        unsetenv("LC_ALL");
-    free(saved);
+    RestoreVariable(bus);
+    RestoreVariable(locale);
     return opened;
 }
 
@@ -294,6 +324,45 @@ static void ConvertRow(SDL_Surface *surface, const PictureBox &box, int y)
     }
 }
 
+// Paints black what lies around the picture; the picture's own pixels are
+// each written once, by ConvertRow.
+static void FillBorders(SDL_Surface *surface, const PictureBox &box)
+{
+    Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    int pictureWidth = screenWidth * box.scale;
+    int pictureHeight = screenHeight * box.scale;
+    SDL_Rect borders[4] = {
+        {0, 0, surface->w, box.top},
+        {0, box.top + pictureHeight, surface->w, surface->h - box.top - pictureHeight},
+        {0, box.top, box.left, pictureHeight},
+        {box.left + pictureWidth, box.top, surface->w - box.left - pictureWidth, pictureHeight},
+    };
+    for (const SDL_Rect &border : borders)
+        if (border.w > 0 && border.h > 0)
+            SDL_FillRect(surface, &border, black);
+}
+
+// Has the kernel map every page of a new surface in one call before it is
+// written. A new window surface is fresh shared memory whose pages are
+// otherwise mapped one fault at a time while the first picture is
+// converted: 1,200 faults for a 1280x960 window, twice the time of the
+// conversion itself. The advice changes no byte; where the kernel does not
+// know it, it is refused and the faults happen as before.
+static void MapSurfacePages(SDL_Surface *surface)
+{
+#ifdef MADV_POPULATE_WRITE
+    long page = sysconf(_SC_PAGESIZE);
+    if (page <= 0)
+        return;
+    uintptr_t start = reinterpret_cast<uintptr_t>(surface->pixels);
+    uintptr_t end = start + static_cast<uintptr_t>(surface->pitch) * static_cast<uintptr_t>(surface->h);
+    start -= start % static_cast<uintptr_t>(page);
+    madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)surface;
+#endif
+}
+
 // Rows of the picture no further apart than this go to the X server as one
 // rectangle: a few unchanged rows cost less than another request.
 constexpr int rowGapJoined = 8;
@@ -309,14 +378,15 @@ static void ShowScreen()
     PictureBox box = PlacePicture(surface->w, surface->h);
     bool fresh = surface != surfaceShown || surface->w != surfaceShownWidth || surface->h != surfaceShownHeight;
     if (fresh) {
-        // A new surface holds nothing yet: black around the picture, which
-        // then is converted whole.
+        // A new surface holds nothing yet: black around the picture, and
+        // the picture converted whole.
         for (int i = 0; i < paletteSize; ++i) {
             uint32_t rgb = paletteRgb[i];
             surfacePalette[i] = SDL_MapRGB(surface->format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
                                            static_cast<Uint8>(rgb));
         }
-        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        MapSurfacePages(surface);
+        FillBorders(surface, box);
         for (int y = 0; y < screenHeight; ++y)
             ConvertRow(surface, box, y);
         memcpy(shownPixels, screenPixels, sizeof shownPixels);
