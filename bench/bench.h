@@ -19,6 +19,8 @@ struct BenchLevel {
     std::vector<uint16_t> linedefStart;
     std::vector<uint16_t> linedefEnd;
     std::vector<Thing> things;
+    // The things as SDL's reference draws them, made from things once they are loaded.
+    std::vector<ReferenceMarker> markers;
     int16_t minX, minY, maxX, maxY;
 };
 

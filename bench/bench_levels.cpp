@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The levels the benchmarks draw: two of Freedoom's, read by the program's own WAD reader, and a synthetic worst case.
 #include "bench/bench.h"
-#include "driver/driver.h"
+#include "catalogue/catalogue.h"
+#include "driver/errors.h"
+#include "driver/settings.h"
 #include "wad/wad.h"
 
 #include <cstdio>
@@ -32,7 +34,8 @@ static void ReadFreedoomLevel(BenchLevel &level, int16_t game, int16_t mapNumber
 
     // The things straight from the THINGS lump, 10 bytes each: x, y, angle,
     // type, flags; the same values the extract file would carry.
-    char marker[5] = {'E', static_cast<char>('0' + game), 'M', static_cast<char>('0' + mapNumber), '\0'};
+    char marker[levelMarkerSize];
+    LevelMarkerName(game, mapNumber, marker);
     LumpEntry *thingLump = FindLump(FindLump(lumpDirectory.firstLump, marker), "THINGS");
     if (thingLump == nullptr)
         ProgramError("no THINGS lump for %s", marker);
@@ -123,6 +126,16 @@ static void MakeSyntheticLevel(BenchLevel &level)
     }
 }
 
+// The things as plain arrays for SDL's reference, made once before any
+// timing. The reference thus no longer picks each marker's colour as it
+// draws; a few comparisons a thing, against the cost of two SDL lines.
+static void MakeMarkers(BenchLevel &level)
+{
+    level.markers.clear();
+    for (const Thing &thing : level.things)
+        level.markers.push_back({thing.x, thing.y, static_cast<uint8_t>(ThingMarkerColour(thing.type))});
+}
+
 void LoadBenchLevels()
 {
     FILE *probe = fopen(freedoomWad, "rb");
@@ -134,6 +147,8 @@ void LoadBenchLevels()
     ReadFreedoomLevel(freedoomE1M1, 1, 1);
     ReadFreedoomLevel(freedoomE1M5, 1, 5);
     MakeSyntheticLevel(syntheticLevel);
+    for (BenchLevel *level : {&freedoomE1M1, &freedoomE1M5, &syntheticLevel})
+        MakeMarkers(*level);
     // The blocks of the program's loader are copied out; give them back so
     // that the file benchmarks may free theirs at will.
     ReleaseAllBlocks();

@@ -11,6 +11,6 @@ void SdlDrawMapView(const BenchLevel &level, int16_t centreX, int16_t centreY, i
 {
     ReferenceLevel reference = {level.vertexX.data(),      level.vertexY.data(),     level.vertexX.size(),
                                 level.linedefStart.data(), level.linedefEnd.data(),  level.linedefStart.size(),
-                                level.things.data(),       level.things.size()};
+                                level.markers.data(),      level.markers.size()};
     SdlDrawMapView(reference, centreX, centreY, scale);
 }

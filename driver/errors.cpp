@@ -1,18 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// ProgramError, MustAlloc and the process end that both of them rely on.
-#include "driver/driver.h"
+// ProgramError, and MustAlloc with the chain of its blocks that ReleaseAllBlocks gives back.
+#include "driver/errors.h"
 
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-#ifdef MOLV_FUZZING
-// The fuzz harness must survive the failure path, so a fuzz build hands the
-// end of the process to it instead of exiting (fuzz/fuzz_support.cpp).
-[[noreturn]] void FuzzEndProcess(int code);
-#endif
 
 // Every block MustAlloc hands out stays linked into this chain, so the blocks
 // the program stops using (a deleted thing, a discarded list) stay reachable
@@ -24,16 +18,6 @@ struct BlockHeader {
 };
 
 static BlockHeader *allocatedBlocks = nullptr;
-
-void EndProcess(int code)
-{
-    fflush(stdout);
-#ifdef MOLV_FUZZING
-    FuzzEndProcess(code);
-#else
-    exit(code);
-#endif
-}
 
 void ProgramError(const char *format, ...)
 {

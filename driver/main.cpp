@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Entry point of molv, the thing editor in a window.
-#include "driver/driver.h"
+#include "driver/run.h"
 
 int main(int argc, char **argv)
 {

@@ -30,13 +30,26 @@ constexpr int16_t startScale = 10;
 constexpr int16_t fastSpeed = 20;
 constexpr int16_t slowSpeed = 1;
 
+// Called by molv once the things are read: opens the 640x480 screen. A screen
+// that cannot be opened ends the run with "graphics error (<reason>)".
 void OpenDisplay();
+// Called by molv when the editing loop has ended: closes the screen. Cannot
+// fail.
 void CloseDisplay();
+// Called by the editing loop for every frame (and by the benchmarks): draws
+// the level's lines, the things and the status panel for the view, and sets
+// selectedThing. Cannot fail.
 void DrawMapView(int16_t centreX, int16_t centreY, int16_t scale);
-// Draws the status panel lines for the view and the selected thing (or none).
+// Called by DrawMapView (and the benchmark's reference frame): draws the
+// status panel lines for the view and the selected thing (or none). Cannot
+// fail.
 void DrawStatusPanel(int16_t centreX, int16_t centreY, const Thing *selected);
+// Called by molv between OpenDisplay and CloseDisplay: reads keys and edits
+// the list until E or Q then Y. Only an insertion can fail ("out of memory");
+// a back end may end the run while the loop waits for a key.
 void EditThings();
-// 640 Hz for 100 ms, then silence.
+// Called for every refused key, by the editing loop and the picker: 640 Hz
+// for 100 ms, then silence. Cannot fail.
 void Beep();
 
 #endif

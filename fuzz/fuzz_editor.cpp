@@ -11,11 +11,12 @@
 // stays within its ranges. A session that ends with a list writes it and
 // reads it back.
 #include "catalogue/catalogue.h"
-#include "driver/driver.h"
+#include "driver/errors.h"
+#include "driver/settings.h"
 #include "editor/editor.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/common/keyboard.h"
-#include "platform/common/screen_state.h"
+#include "platform/common/open_screen.h"
 #include "platform/platform.h"
 #include "things/things.h"
 #include "wad/wad.h"
@@ -232,7 +233,7 @@ void CheckSavedList()
 
 }  // namespace
 
-// ---- the platform's keyboard, speaker and screen opening for this harness --
+// ---- the platform's keyboard, speaker and display for this harness --------
 
 uint16_t WaitForKey()
 {
@@ -242,16 +243,12 @@ uint16_t WaitForKey()
     return NextKey();
 }
 
-void initgraph(int *graphDriver, int *graphMode, const char *)
+// The screen opens as in every back end (initgraph of the shared screen);
+// there is no display to show it. A font that fails to load ends the session
+// with the program's graphics error, which is a finding like any other.
+bool OpenBackEndDisplay(char *, size_t)
 {
-    if (*graphDriver != VGA || *graphMode != VGAHI) {
-        SetGraphResult(grInvalidMode, "");
-        return;
-    }
-    if (!LoadStrokeFont())
-        Finding("the stroked font cannot be loaded");
-    ResetScreenState();
-    SetGraphResult(grOk, "");
+    return true;
 }
 
 void closegraph() {}

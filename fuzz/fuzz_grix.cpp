@@ -8,7 +8,8 @@
 // 20, leaving no file behind, or write a file that reads back: the extract
 // to the THINGS lump's things, the new WAD to the source level's lumps with
 // the thing file's things as THINGS.
-#include "driver/driver.h"
+#include "driver/errors.h"
+#include "driver/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "things/things.h"
 #include "tools/grix.h"

@@ -2,7 +2,7 @@
 // The shared harness: the fuzz build's end of the process, output capture,
 // scratch files and the reset between runs.
 #include "fuzz/fuzz_support.h"
-#include "driver/driver.h"
+#include "driver/errors.h"
 #include "things/things.h"
 #include "wad/wad.h"
 
@@ -17,13 +17,15 @@
 #include <unistd.h>
 
 // The run in progress: where its end jumps to and the code it ended with.
-// Set by GuardedRun, used by FuzzEndProcess.
+// Set by GuardedRun, used by EndProcess.
 static jmp_buf *activeRun = nullptr;
 static int endCode = 0;
 
-// The program's process end in the fuzz build (declared in driver/errors.cpp).
-[[noreturn]] void FuzzEndProcess(int code)
+// The program's end of the process in the fuzz build, linked in place of
+// driver/end_process.cpp: it returns to the guarded run instead of exiting.
+void EndProcess(int code)
 {
+    fflush(stdout);
     if (activeRun == nullptr)
         Finding("process end with code %d outside a guarded run", code);
     endCode = code;

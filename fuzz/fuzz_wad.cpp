@@ -4,7 +4,8 @@
 // Every run must either end with exactly one error line of the reader and
 // exit code 20, or load a level whose directory, vertices, linedefs and bounds
 // agree with the bytes of the file as this harness reads them itself.
-#include "driver/driver.h"
+#include "driver/errors.h"
+#include "driver/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "wad/wad.h"
 
@@ -99,8 +100,8 @@ void CheckLoadedLevel()
     if (n != entries.size())
         Finding("directory holds %zu entries, the file %zu", n, entries.size());
 
-    char marker[5] = {'E', static_cast<char>('0' + runSettings.game), 'M',
-                      static_cast<char>('0' + runSettings.level), '\0'};
+    char marker[levelMarkerSize];
+    LevelMarkerName(runSettings.game, runSettings.level, marker);
     size_t level = Find(entries, 0, marker);
     size_t vertexes = Find(entries, level, "VERTEXES");
     size_t linedefs = Find(entries, level, "LINEDEFS");
@@ -144,8 +145,8 @@ void CheckLoadedLevel()
 // loader asks for; any other cause would be a wrong message.
 bool OutOfMemoryIsRight()
 {
-    char marker[5] = {'E', static_cast<char>('0' + runSettings.game), 'M',
-                      static_cast<char>('0' + runSettings.level), '\0'};
+    char marker[levelMarkerSize];
+    LevelMarkerName(runSettings.game, runSettings.level, marker);
     LumpEntry *level = FindLump(lumpDirectory.firstLump, marker);
     if (level == nullptr)
         return false;

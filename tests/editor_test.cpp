@@ -2,6 +2,7 @@
 // The map view, the editing loop and the type picker, run as a whole program
 // through molv-replay: what the keys do is read from the output file, the
 // refusals from the trace and the picture from screen dumps.
+#include "tests/support/process.h"
 #include "tests/support/wad_fixture.h"
 
 #include <algorithm>

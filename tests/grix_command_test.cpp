@@ -25,18 +25,12 @@ std::string UsageText(const std::string &program)
            "DOOM -FILE NEWWAD.WAD\n";
 }
 
-struct Folder {
-    std::string path = MakeTempDir();
-    ~Folder() { RemoveTree(path); }
-    std::string operator/(const std::string &name) const { return path + "/" + name; }
-};
-
 const std::vector<FixtureVertex> square = {{0, 0}, {64, 0}, {64, 64}, {0, 64}};
 const std::vector<FixtureLinedef> sides = {{0, 1}, {1, 2}, {2, 3}, {3, 0}};
 
 TEST(GrixCommandLine, BadCommandLinesPrintUsageAndExit10)
 {
-    Folder folder;
+    TempFolder folder;
     const std::string wad = folder / "doom.wad";
     WriteFile(wad, BuildWad(SimpleLevel("E1M1", square, sides, {{32, 32, 90, 1, 7}})));
     const std::string out = folder / "out.dat";
@@ -72,7 +66,7 @@ TEST(GrixCommandLine, BadCommandLinesPrintUsageAndExit10)
 // values back as the same bytes, also for numbers too wide for the columns.
 TEST(GrixFixture, ExtractThenIncludeGivesTheSameThingsLump)
 {
-    Folder folder;
+    TempFolder folder;
     const ThingRows things = {
         {32, 32, 90, 1, 7},
         {-32768, 32767, -1, -32768, -1},
@@ -85,7 +79,7 @@ TEST(GrixFixture, ExtractThenIncludeGivesTheSameThingsLump)
     // Keywords are taken in any letter case.
     RunResult extract = RunGrix({wad, "Extract_Things", "2", "3", folder / "things.dat"});
     EXPECT_EQ(extract.exitCode, 0);
-    EXPECT_EQ(extract.out, std::string(grixBanner) + "Saving 4 things...\n");
+    EXPECT_EQ(extract.out, grixBanner + "Saving 4 things...\n");
     EXPECT_EQ(extract.err, "");
     std::string text;
     ASSERT_TRUE(ReadFile(folder / "things.dat", text));
@@ -94,7 +88,7 @@ TEST(GrixFixture, ExtractThenIncludeGivesTheSameThingsLump)
     RunResult include =
         RunGrix({wad, "include_things", "2", "3", folder / "things.dat", folder / "NEW.WAD"});
     EXPECT_EQ(include.exitCode, 0);
-    EXPECT_EQ(include.out, std::string(grixBanner) + "Reading 4 things...\n" +
+    EXPECT_EQ(include.out, grixBanner + "Reading 4 things...\n" +
                                "Writing level E2M3 with 4 things to \"" + folder / "NEW.WAD" +
                                "\"...\n");
     EXPECT_EQ(include.err, "");
@@ -112,7 +106,7 @@ TEST(GrixFixture, ExtractThenIncludeGivesTheSameThingsLump)
 // that the level already has, with THINGS taken from the edited file.
 TEST(GrixFixture, NewWadHoldsTheLevelAloneWithTheEditedThings)
 {
-    Folder folder;
+    TempFolder folder;
     auto filler = [](size_t size, uint8_t seed) {
         Bytes bytes(size);
         for (size_t i = 0; i < size; ++i)
@@ -171,12 +165,12 @@ TEST(GrixFixture, NewWadHoldsTheLevelAloneWithTheEditedThings)
 
 TEST(GrixFixture, MostThingsTheExtractFileCanCount)
 {
-    Folder folder;
+    TempFolder folder;
     ThingRows many(32767, std::vector<int>{1, 2, 3, 4, 5});
     WriteFile(folder / "doom.wad", BuildWad(SimpleLevel("E1M1", square, sides, many)));
     RunResult result = RunGrix({folder / "doom.wad", "EXTRACT_THINGS", "1", "1", folder / "t.dat"});
     EXPECT_EQ(result.exitCode, 0) << result.out;
-    EXPECT_EQ(result.out, std::string(grixBanner) + "Saving 32767 things...\n");
+    EXPECT_EQ(result.out, grixBanner + "Saving 32767 things...\n");
     std::string text;
     ASSERT_TRUE(ReadFile(folder / "t.dat", text));
     EXPECT_EQ(text.rfind("VNH - THINGS\r\n32767\r\n", 0), 0u);
@@ -279,7 +273,7 @@ TEST(GrixFailures, EachFailurePrintsOneLineExits20AndLeavesTheTargetAlone)
 
             RunResult result = RunGrix(arguments);
             EXPECT_EQ(result.exitCode, 20);
-            EXPECT_EQ(result.out, grixBanner + c.progress + "Program Error: *** " + place(c.message) + " ***\n");
+            EXPECT_EQ(result.out, grixBanner + c.progress + ProgramErrorLine(place(c.message)));
             EXPECT_EQ(result.err, "");
             EXPECT_EQ(ListFolder(folder), before);
             std::string text;
@@ -296,7 +290,7 @@ TEST(GrixFailures, EachFailurePrintsOneLineExits20AndLeavesTheTargetAlone)
 // link, is refused before anything is written.
 TEST(GrixFailures, OutputThatIsTheWadIsRefused)
 {
-    Folder folder;
+    TempFolder folder;
     const std::string wad = folder / "doom.wad";
     Bytes bytes = BuildWad(SimpleLevel("E1M1", square, sides, {{32, 32, 90, 1, 7}}));
     WriteFile(wad, bytes);
@@ -311,8 +305,8 @@ TEST(GrixFailures, OutputThatIsTheWadIsRefused)
         SCOPED_TRACE(command.back());
         RunResult result = RunGrix(command);
         EXPECT_EQ(result.exitCode, 20);
-        EXPECT_EQ(result.out, grixBanner + std::string("Program Error: *** output file \"") +
-                                  command.back() + "\" is the WAD file itself ***\n");
+        EXPECT_EQ(result.out,
+                  grixBanner + ProgramErrorLine("output file \"" + command.back() + "\" is the WAD file itself"));
         EXPECT_EQ(result.err, "");
         std::string text;
         ASSERT_TRUE(ReadFile(wad, text));
@@ -325,16 +319,15 @@ TEST(GrixFailures, OutputThatIsTheWadIsRefused)
 // the input was read, and the WAD is not touched.
 TEST(GrixFailures, OutputThatCannotBeCreated)
 {
-    Folder folder;
+    TempFolder folder;
     const std::string wad = folder / "doom.wad";
     WriteFile(wad, BuildWad(SimpleLevel("E1M1", square, sides, {{32, 32, 90, 1, 7}})));
     WriteFile(folder / "in.dat", ThingFileText({{1, 2, 3, 4, 5}}));
     const std::string target = folder / "missing/new.wad";
     RunResult result = RunGrix({wad, "INCLUDE_THINGS", "1", "1", folder / "in.dat", target});
     EXPECT_EQ(result.exitCode, 20);
-    EXPECT_EQ(result.out, grixBanner + std::string("Reading 1 things...\n") +
-                              "Program Error: *** unable to create output file \"" + target +
-                              "\" ***\n");
+    EXPECT_EQ(result.out, grixBanner + "Reading 1 things...\n" +
+                              ProgramErrorLine("unable to create output file \"" + target + "\""));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(ListFolder(folder.path), (std::vector<std::string>{"doom.wad", "in.dat"}));
 }

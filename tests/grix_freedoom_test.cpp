@@ -12,12 +12,6 @@
 
 namespace {
 
-struct Folder {
-    std::string path = MakeTempDir();
-    ~Folder() { RemoveTree(path); }
-    std::string operator/(const std::string &name) const { return path + "/" + name; }
-};
-
 ParsedWad ParseOrFail(const std::string &path)
 {
     ParsedWad wad;
@@ -32,7 +26,7 @@ TEST(GrixFreedoom, EveryLevelRoundTripsToTheSameLumps)
     if (iwadPath.empty())
         GTEST_SKIP() << "freedoom1.wad is not installed";
     const ParsedWad iwad = ParseOrFail(iwadPath);
-    Folder folder;
+    TempFolder folder;
     for (int game = 1; game <= 3; ++game) {
         for (int level = 1; level <= 9; ++level) {
             const std::string name = "E" + std::to_string(game) + "M" + std::to_string(level);
@@ -99,7 +93,7 @@ TEST(GrixFreedoom, PythonOmgReadsTheEditedThings)
 
     const ParsedWad iwad = ParseOrFail(iwadPath);
     const ThingRows edited = EditedE1M1(ThingsOfLump(*FindParsedLump(LevelOf(iwad, "E1M1"), "THINGS")));
-    Folder folder;
+    TempFolder folder;
     WriteFile(folder / "edited.dat", ThingFileText(edited));
     RunResult in = RunGrix({iwadPath, "INCLUDE_THINGS", "1", "1", folder / "edited.dat", folder / "NEW.WAD"});
     ASSERT_EQ(in.exitCode, 0) << in.out;
@@ -124,15 +118,9 @@ TEST(GrixFreedoom, PythonOmgReadsTheEditedThings)
 
 std::string ChocolateDoom()
 {
-    if (const char *path = getenv("PATH")) {
-        std::istringstream folders(path);
-        std::string folder;
-        while (std::getline(folders, folder, ':')) {
-            std::string candidate = folder + "/chocolate-doom";
-            if (!folder.empty() && access(candidate.c_str(), X_OK) == 0)
-                return candidate;
-        }
-    }
+    std::string onPath = FindProgram("chocolate-doom");
+    if (!onPath.empty())
+        return onPath;
     return access("/usr/games/chocolate-doom", X_OK) == 0 ? "/usr/games/chocolate-doom" : "";
 }
 
@@ -192,19 +180,20 @@ TEST(GrixFreedoom, ChocolateDoomPlaysTheNewWadAndCountsOurMonsters)
             ++expectedKills;
     ASSERT_EQ(expectedKills, 3);
 
-    Folder folder;
+    TempFolder folder;
     WriteFile(folder / "edited.dat", ThingFileText(edited));
     RunResult in = RunGrix({iwadPath, "INCLUDE_THINGS", "1", "1", folder / "edited.dat", folder / "NEWWAD.WAD"});
     ASSERT_EQ(in.exitCode, 0) << in.out;
     WriteFile(folder / "exit.lmp", ExitSwitchDemo());
     const std::string home = folder / "home";
+    RunOptions options;
+    options.environment = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + home,
+                           "XDG_DATA_HOME=" + home + "/.local/share", "XDG_CONFIG_HOME=" + home + "/.config"};
+    options.workingDir = folder.path;
     RunResult game = RunProgram(engine,
                                 {"-iwad", iwadPath, "-file", folder / "NEWWAD.WAD", "-nosound", "-nomusic",
                                  "-timedemo", folder / "exit.lmp", "-statdump", "-"},
-                                {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + home,
-                                 "XDG_DATA_HOME=" + home + "/.local/share",
-                                 "XDG_CONFIG_HOME=" + home + "/.config"},
-                                folder.path);
+                                options);
     // The engine always ends a timed demo with exit code 255; its text tells.
     EXPECT_NE(game.out.find("adding " + folder / "NEWWAD.WAD"), std::string::npos) << game.out;
     EXPECT_NE(game.out.find("E1M1"), std::string::npos) << game.out;

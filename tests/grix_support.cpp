@@ -5,12 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <sstream>
-
-const char *const grixBanner =
-    "Varnholt, ver 2.00, Thing Extractor.\n"
-    "Extracts and includes the things of a DOOM level; free software under the GPL.\n\n";
 
 static int64_t Long(const std::string &bytes, size_t at)
 {
@@ -120,20 +115,4 @@ ThingRows ThingsOfFile(const std::string &text)
 RunResult RunGrix(const std::vector<std::string> &arguments)
 {
     return RunProgram(BinaryPath("grix"), arguments);
-}
-
-std::vector<std::string> ListFolder(const std::string &path)
-{
-    std::vector<std::string> names;
-    DIR *folder = opendir(path.c_str());
-    if (folder == nullptr)
-        return names;
-    while (dirent *entry = readdir(folder)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    closedir(folder);
-    std::sort(names.begin(), names.end());
-    return names;
 }

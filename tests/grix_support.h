@@ -4,6 +4,8 @@
 #ifndef MOLV_TESTS_GRIX_SUPPORT_H
 #define MOLV_TESTS_GRIX_SUPPORT_H
 
+#include "tests/support/process.h"
+#include "tests/support/texts.h"
 #include "tests/support/wad_fixture.h"
 
 #include <string>
@@ -40,11 +42,5 @@ ThingRows ThingsOfFile(const std::string &text);
 
 // grix with these arguments.
 RunResult RunGrix(const std::vector<std::string> &arguments);
-
-// The banner grix prints first.
-extern const char *const grixBanner;
-
-// The names in a folder, sorted.
-std::vector<std::string> ListFolder(const std::string &path);
 
 #endif

@@ -1,18 +1,13 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Tests of grix: fixtures, the real freedoom1.wad with outside readers, and
 # the work flow with molv's replay.
-if(TARGET grix)
-    add_executable(grix_tests
-        grix_support.cpp
-        grix_command_test.cpp
-        grix_freedoom_test.cpp
-        grix_workflow_test.cpp
-    )
-    target_link_libraries(grix_tests PRIVATE molv_test_support)
-    target_compile_definitions(grix_tests PRIVATE GRIX_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-    add_dependencies(grix_tests grix)
-    if(TARGET molv-replay)
-        add_dependencies(grix_tests molv-replay)
-    endif()
-    gtest_discover_tests(grix_tests DISCOVERY_TIMEOUT 60)
-endif()
+add_executable(grix_tests
+    grix_support.cpp
+    grix_command_test.cpp
+    grix_freedoom_test.cpp
+    grix_workflow_test.cpp
+)
+target_link_libraries(grix_tests PRIVATE molv_test_support molv_flags)
+target_compile_definitions(grix_tests PRIVATE GRIX_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+add_dependencies(grix_tests grix molv-replay)
+gtest_discover_tests(grix_tests DISCOVERY_TIMEOUT 60)

@@ -14,8 +14,6 @@ TEST(GrixWorkFlow, ExtractEditIncludeKeepsTheInsertedThing)
     if (iwadPath.empty())
         GTEST_SKIP() << "freedoom1.wad is not installed";
     const std::string replay = BinaryPath("molv-replay");
-    if (!FileExists(replay))
-        GTEST_SKIP() << "molv-replay is not built";
 
     std::string folder = MakeTempDir();
     const std::string things = folder + "/things.dat";

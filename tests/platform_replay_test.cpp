@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // molv-replay as a program: its command line, key files, exit codes, shots
 // and trace; and molv itself where no display is needed.
+#include "tests/support/process.h"
 #include "tests/support/wad_fixture.h"
 
 #include <png.h>
@@ -362,9 +363,10 @@ TEST(Molv, WithoutADisplayOpeningTheScreenIsAGraphicsError)
     unsetenv("WAYLAND_DISPLAY");
     for (const std::vector<std::string> &environment :
          std::vector<std::vector<std::string>>{{}, {"SDL_VIDEODRIVER=x11"}}) {
+        RunOptions options;
+        options.environment = environment;
         RunResult run = RunProgram(BinaryPath("molv"),
-                                   {dir + "/level.wad", "1", "1", dir + "/things.dat", dir + "/new.dat"},
-                                   environment);
+                                   {dir + "/level.wad", "1", "1", dir + "/things.dat", dir + "/new.dat"}, options);
         EXPECT_EQ(run.exitCode, 20) << run.out << run.err;
         const std::string prefix = "Program Error: *** graphics error (no display could be opened: ";
         size_t at = run.out.find(prefix);

@@ -1,40 +1,34 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Tests of the platform layer: drawing, text, keys, the replay tool and the real window.
-if(TARGET molv_screen)
-    # In-process: the shared screen with the headless back end, and the
-    # window's key table (which needs SDL's headers but no display).
-    add_executable(platform_unit_tests
-        platform_line_test.cpp
-        platform_text_test.cpp
-        platform_keys_test.cpp
-        platform_headless_test.cpp
-        ${PROJECT_SOURCE_DIR}/platform/sdl/key_table.cpp
-        $<TARGET_OBJECTS:molv_platform_headless>
-        $<TARGET_OBJECTS:molv_screen>
-    )
-    target_include_directories(platform_unit_tests PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(platform_unit_tests PRIVATE molvcore molv_test_support molv_hersheyfont PkgConfig::PNG
-                          PkgConfig::SDL2)
-    gtest_discover_tests(platform_unit_tests DISCOVERY_TIMEOUT 60)
-endif()
 
-if(TARGET molv-replay)
-    add_executable(platform_replay_tests platform_replay_test.cpp)
-    target_link_libraries(platform_replay_tests PRIVATE molv_test_support PkgConfig::PNG)
-    add_dependencies(platform_replay_tests molv molv-replay)
-    gtest_discover_tests(platform_replay_tests DISCOVERY_TIMEOUT 60)
-endif()
+# In-process: the shared screen with the headless back end, and the window's
+# key table (which needs SDL's headers but no display).
+add_executable(platform_unit_tests
+    platform_line_test.cpp
+    platform_text_test.cpp
+    platform_keys_test.cpp
+    platform_headless_test.cpp
+)
+target_link_libraries(platform_unit_tests PRIVATE molv_platform_headless molv_screen molv_sdl_keys
+                      molv_test_support molv_flags)
+gtest_discover_tests(platform_unit_tests DISCOVERY_TIMEOUT 60)
 
-# The real window under Xvfb, driven by xdotool; skipped where those are not
-# installed. X11 itself sends the window manager's close request.
-find_package(X11)
-if(TARGET molv AND X11_FOUND)
-    add_executable(platform_window_tests platform_window_test.cpp platform_window_close.cpp)
-    target_link_libraries(platform_window_tests PRIVATE molv_test_support X11::X11)
-    add_dependencies(platform_window_tests molv molv-replay)
-    gtest_discover_tests(platform_window_tests DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
-endif()
+add_executable(platform_replay_tests platform_replay_test.cpp)
+target_link_libraries(platform_replay_tests PRIVATE molv_test_support PkgConfig::PNG molv_flags)
+add_dependencies(platform_replay_tests molv molv-replay)
+gtest_discover_tests(platform_replay_tests DISCOVERY_TIMEOUT 60)
+
+# The real window under Xvfb, driven by xdotool. X11 itself sends the window
+# manager's close request.
+find_package(X11 REQUIRED)
+add_executable(platform_window_tests platform_window_test.cpp platform_window_close.cpp)
+target_link_libraries(platform_window_tests PRIVATE molv_test_support X11::X11 molv_flags)
+add_dependencies(platform_window_tests molv molv-replay)
+gtest_discover_tests(platform_window_tests DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
 
 # Only the platform layer may include SDL.
 add_test(NAME platform_sdl_stays_in_platform
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/platform_sdl_check.sh ${PROJECT_SOURCE_DIR})
+# The platform layer includes nothing of the program's own layers.
+add_test(NAME platform_knows_no_program_layer
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/platform_layer_check.sh ${PROJECT_SOURCE_DIR})

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Text in the stroked font: where it lands, how wide it is, and what opening
 // the screen does when the font is missing.
-#include "platform/common/screen_state.h"
+#include "platform/common/stroke_font.h"
 #include "platform/platform.h"
 #include "tests/support/wad_fixture.h"
 

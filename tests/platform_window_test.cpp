@@ -1,19 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // molv in a real window: under Xvfb, keys typed with xdotool, the window
 // photographed with xwd and closed the way a window manager closes it.
+#include "tests/support/process.h"
 #include "tests/support/wad_fixture.h"
 
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -25,78 +22,6 @@ bool SendCloseRequest(const char *display, unsigned long window);
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string FindProgram(const std::string &name)
-{
-    const char *path = getenv("PATH");
-    std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        std::string candidate = folder + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return "";
-}
-
-// A program left running while the test works; its output goes to a file.
-struct Background {
-    pid_t pid = -1;
-    int exitCode = -1;   // once it has ended
-};
-
-Background Start(const std::vector<std::string> &command, const std::vector<std::string> &environment,
-                 const std::string &outputFile, int keepFd = -1, const std::string &errorFile = "")
-{
-    Background process;
-    process.pid = fork();
-    if (process.pid == 0) {
-        int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = errorFile.empty() ? out : open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
-        int devNull = open("/dev/null", O_RDONLY);
-        dup2(devNull, 0);
-        for (int fd = 3; fd < 256; ++fd)
-            if (fd != keepFd)
-                close(fd);
-        for (const std::string &entry : environment)
-            putenv(strdup(entry.c_str()));
-        std::vector<char *> argv;
-        for (const std::string &part : command)
-            argv.push_back(const_cast<char *>(part.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    return process;
-}
-
-// Waits for the process to end; false when it is still running after the time.
-bool WaitFor(Background &process, std::chrono::milliseconds limit)
-{
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (process.pid > 0) {
-        int status = 0;
-        pid_t done = waitpid(process.pid, &status, WNOHANG);
-        if (done == process.pid) {
-            process.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            process.pid = -1;
-            return true;
-        }
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-void Stop(Background &process)
-{
-    if (process.pid > 0) {
-        kill(process.pid, SIGKILL);
-        WaitFor(process, 5s);
-    }
-}
 
 // The window as xwd saw it, in 0xRRGGBB.
 struct WindowImage {
@@ -193,9 +118,9 @@ struct WindowTest : ::testing::Test {
         // Xvfb picks a free display itself and says which once it is ready.
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
-        server = Start({xvfb, "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24",
-                        "-nolisten", "tcp"},
-                       {}, dir + "/xvfb.log", ready[1]);
+        server = StartProgram({xvfb, "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24",
+                               "-nolisten", "tcp"},
+                              {}, dir + "/xvfb.log", "", ready[1]);
         close(ready[1]);
         std::string number;
         pollfd waiting = {ready[0], POLLIN, 0};
@@ -214,16 +139,21 @@ struct WindowTest : ::testing::Test {
             RemoveTree(dir);
     }
 
-    std::vector<std::string> Environment() const { return {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"}; }
+    RunOptions OnDisplay() const
+    {
+        RunOptions options;
+        options.environment = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"};
+        return options;
+    }
 
     // extra holds environment entries beyond the display's, which override
     // the silent audio driver when they name another.
     Background StartMolv(const std::vector<std::string> &extra = {})
     {
-        std::vector<std::string> environment = Environment();
-        environment.insert(environment.end(), extra.begin(), extra.end());
-        return Start({BinaryPath("molv"), wad, "1", "1", input, output}, environment, dir + "/molv.out", -1,
-                     dir + "/molv.err");
+        RunOptions options = OnDisplay();
+        options.environment.insert(options.environment.end(), extra.begin(), extra.end());
+        return StartProgram({BinaryPath("molv"), wad, "1", "1", input, output}, options, dir + "/molv.out",
+                            dir + "/molv.err");
     }
 
     std::string Log() const
@@ -239,7 +169,7 @@ struct WindowTest : ::testing::Test {
     {
         for (int tries = 0; tries < 200; ++tries) {
             RunResult found = RunProgram(xdotool, {"search", "--onlyvisible", "--name", "^molv - Thing Editor$"},
-                                         Environment());
+                                         OnDisplay());
             std::istringstream ids(found.out);
             std::string id;
             if (ids >> id)
@@ -252,7 +182,7 @@ struct WindowTest : ::testing::Test {
     bool Photograph(const std::string &window, WindowImage &image)
     {
         const std::string file = dir + "/window.xwd";
-        RunResult shot = RunProgram(xwd, {"-silent", "-id", window, "-out", file}, Environment());
+        RunResult shot = RunProgram(xwd, {"-silent", "-id", window, "-out", file}, OnDisplay());
         std::string data;
         return shot.exitCode == 0 && ReadFile(file, data) && ParseXwd(data, image);
     }
@@ -271,9 +201,9 @@ struct WindowTest : ::testing::Test {
 
     void Type(const std::string &window, const std::vector<std::string> &keys)
     {
-        RunProgram(xdotool, {"windowfocus", "--sync", window}, Environment());
+        RunProgram(xdotool, {"windowfocus", "--sync", window}, OnDisplay());
         for (const std::string &key : keys) {
-            RunProgram(xdotool, {"key", key}, Environment());
+            RunProgram(xdotool, {"key", key}, OnDisplay());
             std::this_thread::sleep_for(100ms);
         }
     }
@@ -444,7 +374,7 @@ struct SoundTest : WindowTest {
         EXPECT_FALSE(window.empty()) << Log();
         WindowImage image;
         EXPECT_TRUE(WaitForPicture(window, ShowsTheMap, image)) << Log();
-        RunProgram(xdotool, {"windowfocus", "--sync", window}, Environment());
+        RunProgram(xdotool, {"windowfocus", "--sync", window}, OnDisplay());
         action(window);
         Type(window, {"q", "y"});
         EXPECT_TRUE(WaitFor(molv, 60s)) << Log();
@@ -474,9 +404,9 @@ TEST_F(SoundTest, AHeldRefusedKeyStopsWhenReleasedAndNoTypedKeyIsLost)
     std::chrono::milliseconds held{};
     Recording holding = RecordSession([&](const std::string &) {
         auto pressed = std::chrono::steady_clock::now();
-        RunProgram(xdotool, {"keydown", "F1"}, Environment());
+        RunProgram(xdotool, {"keydown", "F1"}, OnDisplay());
         std::this_thread::sleep_for(3000ms);
-        RunProgram(xdotool, {"keyup", "F1"}, Environment());
+        RunProgram(xdotool, {"keyup", "F1"}, OnDisplay());
         held = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
     });
     // Every beep is whole, so the recording counts them.
@@ -491,7 +421,7 @@ TEST_F(SoundTest, AHeldRefusedKeyStopsWhenReleasedAndNoTypedKeyIsLost)
 
     // Keys typed faster than the beeps are all acted on.
     Recording typing = RecordSession([&](const std::string &) {
-        RunProgram(xdotool, {"key", "--delay", "5", "F1", "F1", "F1", "F1", "F1"}, Environment());
+        RunProgram(xdotool, {"key", "--delay", "5", "F1", "F1", "F1", "F1", "F1"}, OnDisplay());
     });
     EXPECT_EQ(typing.toneSamples, 5 * beepSamples);
 }
@@ -526,10 +456,10 @@ TEST_F(SoundTest, StandardErrorStaysEmptyWithAndWithoutASoundDevice)
     // No display at all: every video driver is tried, the Wayland one with
     // no runtime folder to find its socket in, and the failure is the
     // program's one line on standard output.
-    Background molv = Start({BinaryPath("molv"), wad, "1", "1", input, output},
-                            {"DISPLAY=:" + std::to_string(900 + getpid() % 90), "XDG_RUNTIME_DIR=",
-                             "WAYLAND_DISPLAY="},
-                            dir + "/molv.out", -1, dir + "/molv.err");
+    RunOptions nowhere;
+    nowhere.environment = {"DISPLAY=:" + std::to_string(900 + getpid() % 90), "XDG_RUNTIME_DIR=", "WAYLAND_DISPLAY="};
+    Background molv = StartProgram({BinaryPath("molv"), wad, "1", "1", input, output}, nowhere, dir + "/molv.out",
+                                   dir + "/molv.err");
     ASSERT_TRUE(WaitFor(molv, 20s));
     EXPECT_EQ(molv.exitCode, 20);
     std::string out, errors;

@@ -2,16 +2,14 @@
 // Whole-program runs of molv on fixture files: the command line, every failure
 // of the WAD and of the input file, in their order of checks, with standard
 // output compared byte for byte and the files left behind.
+#include "tests/support/process.h"
+#include "tests/support/texts.h"
 #include "tests/support/wad_fixture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace {
-
-const std::string banner =
-    "Varnholt, ver 2.00, Thing Editor.\n"
-    "Places the things of one DOOM level; free software under the GPL.\n\n";
 
 std::string Usage(const std::string &program)
 {
@@ -27,11 +25,6 @@ std::string Usage(const std::string &program)
            "MOLV <wadfilename> <game> <level> things.dat newthings.dat\n"
            "GRIX <wadfilename> INCLUDE_THINGS <game> <level> newthings.dat NEWWAD.WAD\n"
            "DOOM -FILE NEWWAD.WAD\n";
-}
-
-std::string Failure(const std::string &message)
-{
-    return "Program Error: *** " + message + " ***\n";
 }
 
 // A square room of four linedefs around the origin.
@@ -67,7 +60,7 @@ struct ProgramTest : ::testing::Test {
     // error and no output file.
     void Expect(const RunResult &r, const std::string &text, int code)
     {
-        EXPECT_EQ(r.out, banner + text);
+        EXPECT_EQ(r.out, molvBanner + text);
         EXPECT_EQ(r.exitCode, code);
         EXPECT_EQ(r.err, "");
         EXPECT_FALSE(FileExists(output));
@@ -97,7 +90,7 @@ TEST_F(ProgramTest, GameAndLevelAreCheckedInOrder)
 TEST_F(ProgramTest, NumbersAreTakenLikeTheStandardConversion)
 {
     // Each accepted pair gets as far as the WAD, which lacks these levels.
-    std::string missing = Failure("unable to find game level information");
+    std::string missing = ProgramErrorLine("unable to find game level information");
     for (auto [game, level] : std::vector<std::pair<const char *, const char *>>{
              {"3abc", "9"}, {" 2", "+1"}, {"+1", "65545"}, {"65537", "2"}})
         Expect(MolvOn(game, level), missing, 20);
@@ -165,7 +158,7 @@ TEST_F(ProgramTest, WadFailures)
     for (const WadCase &c : cases) {
         SCOPED_TRACE(c.what);
         WriteFile(wad, c.wad);
-        Expect(MolvOn(), Failure(c.message), 20);
+        Expect(MolvOn(), ProgramErrorLine(c.message), 20);
     }
 }
 
@@ -173,8 +166,8 @@ TEST_F(ProgramTest, WadThatCannotBeOpened)
 {
     std::string missing = dir + "/missing.wad";
     Expect(Molv({missing, "1", "1", input, output}),
-           Failure("unable to open WAD file \"" + missing + "\""), 20);
-    Expect(Molv({dir, "1", "1", input, output}), Failure("unable to open WAD file \"" + dir + "\""), 20);
+           ProgramErrorLine("unable to open WAD file \"" + missing + "\""), 20);
+    Expect(Molv({dir, "1", "1", input, output}), ProgramErrorLine("unable to open WAD file \"" + dir + "\""), 20);
 }
 
 TEST_F(ProgramTest, LevelLumpsAreSearchedPastTheNextMarker)
@@ -187,7 +180,7 @@ TEST_F(ProgramTest, LevelLumpsAreSearchedPastTheNextMarker)
     WriteFile(wad, BuildWad(lumps));
     std::string missing = dir + "/none.dat";
     Expect(Molv({wad, "1", "1", missing, output}),
-           Failure("unable to open input file \"" + missing + "\""), 20);
+           ProgramErrorLine("unable to open input file \"" + missing + "\""), 20);
 }
 
 struct InputCase {
@@ -198,11 +191,11 @@ struct InputCase {
 
 TEST_F(ProgramTest, InputFileFailures)
 {
-    const std::string notExtract = Failure("file \"" + input + "\" is not a VHN thing extract");
-    const std::string badCount = Failure("Invalid number of things in input file");
-    const std::string reading = Failure("error reading from input file");
-    const std::string empty = Failure("empty line read from input file");
-    const std::string noEnd = Failure("end of file \"" + input + "\" not found");
+    const std::string notExtract = ProgramErrorLine("file \"" + input + "\" is not a VHN thing extract");
+    const std::string badCount = ProgramErrorLine("Invalid number of things in input file");
+    const std::string reading = ProgramErrorLine("error reading from input file");
+    const std::string empty = ProgramErrorLine("empty line read from input file");
+    const std::string noEnd = ProgramErrorLine("end of file \"" + input + "\" not found");
     const std::string line = "    0     0    90  3001     7\n";
     const std::string read1 = "Reading 1 things...\n";
     const InputCase cases[] = {
@@ -237,8 +230,8 @@ TEST_F(ProgramTest, InputThatCannotBeOpened)
 {
     std::string missing = dir + "/missing.dat";
     Expect(Molv({wad, "1", "1", missing, output}),
-           Failure("unable to open input file \"" + missing + "\""), 20);
-    Expect(Molv({wad, "1", "1", dir, output}), Failure("unable to open input file \"" + dir + "\""), 20);
+           ProgramErrorLine("unable to open input file \"" + missing + "\""), 20);
+    Expect(Molv({wad, "1", "1", dir, output}), ProgramErrorLine("unable to open input file \"" + dir + "\""), 20);
 }
 
 }  // namespace

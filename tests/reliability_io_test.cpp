@@ -4,183 +4,25 @@
 // closes early and a file that shrinks while it is read. Each must end with
 // its own error line and exit code 20, leave an existing target as it was and
 // leave no temporary file behind.
+#include "tests/support/process.h"
+#include "tests/support/texts.h"
 #include "tests/support/wad_fixture.h"
 
-#include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <climits>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
-#include <sys/ptrace.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
-const std::string molvBanner =
-    "Varnholt, ver 2.00, Thing Editor.\n"
-    "Places the things of one DOOM level; free software under the GPL.\n\n";
-const std::string grixBanner =
-    "Varnholt, ver 2.00, Thing Extractor.\n"
-    "Extracts and includes the things of a DOOM level; free software under the GPL.\n\n";
-
-std::string Failure(const std::string &message)
+// Runs command, its program first.
+RunResult RunCommand(const std::vector<std::string> &command, const RunOptions &options = {})
 {
-    return "Program Error: *** " + message + " ***\n";
-}
-
-// How a child runs beyond its command line.
-struct Child {
-    std::vector<std::string> command;   // program and arguments
-    bool asNobody = false;              // drop root for the user and group nobody
-    rlim_t fileSizeLimit = RLIM_INFINITY;
-    // When set, the file is cut to shrinkTo bytes just before the program's
-    // shrinkAtRead-th read from it.
-    std::string shrinkPath;
-    off_t shrinkTo = 0;
-    int shrinkAtRead = 1;
-};
-
-struct Outcome {
-    int exitCode = -1;     // exit code, or 128 + signal
-    std::string out, err;
-    bool shrunk = false;   // the file was cut while the program had it open
-    bool traceable = true; // false when this host does not let a test trace
-};
-
-std::string Slurp(int descriptor)
-{
-    std::string text;
-    lseek(descriptor, 0, SEEK_SET);
-    char buffer[4096];
-    for (ssize_t n; (n = read(descriptor, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<size_t>(n));
-    return text;
-}
-
-// True when descriptor of process pid is the file at path.
-bool DescriptorIs(pid_t pid, uint64_t descriptor, const std::string &path)
-{
-    char link[PATH_MAX];
-    std::string proc = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(descriptor);
-    ssize_t n = readlink(proc.c_str(), link, sizeof link - 1);
-    return n > 0 && std::string(link, static_cast<size_t>(n)) == path;
-}
-
-// Follows the traced child from syscall to syscall until it is about to read
-// from the file for the chosen time, cuts the file there and lets it go on
-// untraced.
-void ShrinkDuringRead(pid_t child, const Child &c, Outcome &outcome, int &status)
-{
-    std::string path = std::filesystem::canonical(c.shrinkPath).string();
-    ptrace(PTRACE_SETOPTIONS, child, 0,
-           PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
-    int deliver = 0;
-    int reads = 0;
-    for (;;) {
-        ptrace(PTRACE_SYSCALL, child, 0, deliver);
-        deliver = 0;
-        waitpid(child, &status, 0);
-        if (WIFEXITED(status) || WIFSIGNALED(status))
-            return;
-        int signal = WSTOPSIG(status);
-        if (signal == (SIGTRAP | 0x80)) {
-            __ptrace_syscall_info info;
-            if (ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0) {
-                outcome.traceable = false;
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                return;
-            }
-            if (info.op == PTRACE_SYSCALL_INFO_ENTRY && info.entry.nr == SYS_read &&
-                DescriptorIs(child, info.entry.args[0], path) && ++reads == c.shrinkAtRead) {
-                outcome.shrunk = truncate(path.c_str(), c.shrinkTo) == 0;
-                ptrace(PTRACE_DETACH, child, 0, 0);
-                waitpid(child, &status, 0);
-                return;
-            }
-        } else if (signal != SIGTRAP) {
-            // A signal of the program's own goes on to it; the stop after
-            // exec is the tracer's.
-            deliver = signal;
-        }
-    }
-}
-
-Outcome RunChild(const Child &c)
-{
-    char outName[] = "/tmp/molv-rel-out-XXXXXX";
-    char errName[] = "/tmp/molv-rel-err-XXXXXX";
-    int outFd = mkstemp(outName);
-    int errFd = mkstemp(errName);
-    unlink(outName);
-    unlink(errName);
-    bool traced = !c.shrinkPath.empty();
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(outFd, 1);
-        dup2(errFd, 2);
-        int devNull = open("/dev/null", O_RDONLY);
-        dup2(devNull, 0);
-        if (c.fileSizeLimit != RLIM_INFINITY) {
-            // A write past the limit then fails with EFBIG instead of
-            // killing the program.
-            signal(SIGXFSZ, SIG_IGN);
-            rlimit limit = {c.fileSizeLimit, c.fileSizeLimit};
-            setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        if (c.asNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(124);
-        if (traced) {
-            if (ptrace(PTRACE_TRACEME, 0, 0, 0) != 0)
-                _exit(125);
-            raise(SIGSTOP);
-        }
-        std::vector<char *> argv;
-        for (const std::string &a : c.command)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    Outcome outcome;
-    int status = 0;
-    waitpid(child, &status, traced ? WUNTRACED : 0);
-    if (traced && WIFSTOPPED(status))
-        ShrinkDuringRead(child, c, outcome, status);
-    else if (traced)
-        outcome.traceable = false;
-    while (!WIFEXITED(status) && !WIFSIGNALED(status))
-        waitpid(child, &status, 0);
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.out = Slurp(outFd);
-    outcome.err = Slurp(errFd);
-    close(outFd);
-    close(errFd);
-    return outcome;
-}
-
-// The names in a folder, sorted: shows both a damaged target and a
-// temporary file left over.
-std::vector<std::string> Listing(const std::string &folder)
-{
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    return RunProgram(command[0], {command.begin() + 1, command.end()}, options);
 }
 
 // n things away from the centre of the room, so that Ins at the centre is
@@ -309,15 +151,14 @@ TEST_F(ReliabilityTest, FullDiskIsAWriteErrorAndKeepsTheTarget)
             SCOPED_TRACE(std::string(w.name) + ", " + p.what);
             if (!p.folder.empty())
                 WriteFile(p.output, old);
-            std::vector<std::string> before = p.folder.empty() ? std::vector<std::string>{} : Listing(p.folder);
-            Child c;
-            c.command = w.molv ? Molv(wad, input, p.output) : Include(wad, input, p.output);
-            c.fileSizeLimit = p.limit;
-            Outcome r = RunChild(c);
+            std::vector<std::string> before = p.folder.empty() ? std::vector<std::string>{} : ListFolder(p.folder);
+            RunOptions options;
+            options.fileSizeLimit = p.limit;
+            RunResult r = RunCommand(w.molv ? Molv(wad, input, p.output) : Include(wad, input, p.output), options);
             EXPECT_EQ(r.exitCode, 20);
             EXPECT_EQ(r.err, "");
             std::string tail = WritingLine(w, p.output) +
-                               Failure("error writing output file \"" + p.output + "\"");
+                               ProgramErrorLine("error writing output file \"" + p.output + "\"");
             EXPECT_TRUE(r.out.size() >= tail.size() &&
                         r.out.compare(r.out.size() - tail.size(), tail.size(), tail) == 0)
                 << r.out;
@@ -325,7 +166,7 @@ TEST_F(ReliabilityTest, FullDiskIsAWriteErrorAndKeepsTheTarget)
                 std::string text;
                 EXPECT_TRUE(ReadFile(p.output, text));
                 EXPECT_EQ(text, old);
-                EXPECT_EQ(Listing(p.folder), before);
+                EXPECT_EQ(ListFolder(p.folder), before);
             }
         }
     }
@@ -364,18 +205,17 @@ TEST_F(ReliabilityTest, OutputFolderThatCannotBeWrittenIsRefusedBeforeSaving)
 
         for (const Place &p : places) {
             SCOPED_TRACE(std::string(w.name) + ", " + p.what);
-            std::vector<std::string> before = Listing(p.folder);
-            Child c;
-            c.command = w.molv ? Molv(wad, input, p.output) : Include(wad, input, p.output);
-            c.asNobody = p.asNobody;
-            Outcome r = RunChild(c);
+            std::vector<std::string> before = ListFolder(p.folder);
+            RunOptions options;
+            options.asNobody = p.asNobody;
+            RunResult r = RunCommand(w.molv ? Molv(wad, input, p.output) : Include(wad, input, p.output), options);
             EXPECT_EQ(r.exitCode, 20);
             EXPECT_EQ(r.err, "");
             std::string expected =
                 w.molv ? molvBanner + "Reading 1000 things...\n"
                        : grixBanner + "Reading 1000 things...\n";
-            EXPECT_EQ(r.out, expected + Failure("unable to create output file \"" + p.output + "\""));
-            EXPECT_EQ(Listing(p.folder), before);
+            EXPECT_EQ(r.out, expected + ProgramErrorLine("unable to create output file \"" + p.output + "\""));
+            EXPECT_EQ(ListFolder(p.folder), before);
         }
     }
 }
@@ -392,31 +232,29 @@ TEST_F(ReliabilityTest, SourcesAndTargetsThatAreFolders)
     };
     const Case cases[] = {
         {"molv, WAD", Molv(folder, input, output),
-         molvBanner + Failure("unable to open WAD file \"" + folder + "\"")},
+         molvBanner + ProgramErrorLine("unable to open WAD file \"" + folder + "\"")},
         {"molv, input", Molv(wad, folder, output),
-         molvBanner + Failure("unable to open input file \"" + folder + "\"")},
+         molvBanner + ProgramErrorLine("unable to open input file \"" + folder + "\"")},
         {"molv, output", Molv(wad, input, folder),
          molvBanner + "Reading 1000 things...\n" +
-             Failure("unable to create output file \"" + folder + "\"")},
+             ProgramErrorLine("unable to create output file \"" + folder + "\"")},
         {"grix, WAD", Include(folder, input, output),
-         grixBanner + Failure("unable to open WAD file \"" + folder + "\"")},
+         grixBanner + ProgramErrorLine("unable to open WAD file \"" + folder + "\"")},
         {"grix, input", Include(wad, folder, output),
-         grixBanner + Failure("unable to open input file \"" + folder + "\"")},
+         grixBanner + ProgramErrorLine("unable to open input file \"" + folder + "\"")},
         {"grix, output", Include(wad, input, folder),
          grixBanner + "Reading 1000 things...\n" +
-             Failure("unable to create output file \"" + folder + "\"")},
+             ProgramErrorLine("unable to create output file \"" + folder + "\"")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::string> before = Listing(dir);
-        Child child;
-        child.command = c.command;
-        Outcome r = RunChild(child);
+        std::vector<std::string> before = ListFolder(dir);
+        RunResult r = RunCommand(c.command);
         EXPECT_EQ(r.exitCode, 20);
         EXPECT_EQ(r.out, c.expected);
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(Listing(dir), before);
-        EXPECT_TRUE(Listing(folder).empty());
+        EXPECT_EQ(ListFolder(dir), before);
+        EXPECT_TRUE(ListFolder(folder).empty());
     }
 }
 
@@ -460,25 +298,23 @@ TEST_F(ReliabilityTest, PipeThatClosesEarly)
     const Case cases[] = {
         // The header ends inside the lump count.
         {"molv, WAD cut in its header", Molv(pipe, input, output), std::string("IWAD\x06\x00", 6),
-         molvBanner + Failure("error reading WAD file")},
+         molvBanner + ProgramErrorLine("error reading WAD file")},
         // A whole WAD, but a pipe cannot be positioned at its directory.
         {"molv, whole WAD", Molv(pipe, input, output), std::string(wholeWad.begin(), wholeWad.end()),
-         molvBanner + Failure("WAD file positioning error")},
+         molvBanner + ProgramErrorLine("WAD file positioning error")},
         {"molv, input cut after a thing", Molv(wad, pipe, output), shortInput,
-         molvBanner + "Reading 3 things...\n" + Failure("error reading from input file")},
+         molvBanner + "Reading 3 things...\n" + ProgramErrorLine("error reading from input file")},
         {"grix, WAD cut in its header", Include(pipe, input, output), "IW",
-         grixBanner + Failure("error reading WAD file")},
+         grixBanner + ProgramErrorLine("error reading WAD file")},
         {"grix, whole WAD", Include(pipe, input, output), std::string(wholeWad.begin(), wholeWad.end()),
-         grixBanner + Failure("WAD file positioning error")},
+         grixBanner + ProgramErrorLine("WAD file positioning error")},
         {"grix, input cut after a thing", Include(wad, pipe, output), shortInput,
-         grixBanner + "Reading 3 things...\n" + Failure("error reading from input file")},
+         grixBanner + "Reading 3 things...\n" + ProgramErrorLine("error reading from input file")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         std::thread feeder(FeedPipe, pipe, c.written);
-        Child child;
-        child.command = c.command;
-        Outcome r = RunChild(child);
+        RunResult r = RunCommand(c.command);
         feeder.join();
         EXPECT_EQ(r.exitCode, 20);
         EXPECT_EQ(r.out, c.expected);
@@ -509,38 +345,37 @@ TEST_F(ReliabilityTest, FileThatShrinksWhileItIsRead)
     const off_t inputCut = static_cast<off_t>(std::string("VNH - THINGS\r\n1000\r\n").size() + 150 * 31);
     const Case cases[] = {
         {"molv, WAD", Molv(bigWad, missing, output), bigWad, wadCut,
-         molvBanner + Failure("unable to open input file \"" + missing + "\""),
-         molvBanner + Failure("error reading WAD file")},
+         molvBanner + ProgramErrorLine("unable to open input file \"" + missing + "\""),
+         molvBanner + ProgramErrorLine("error reading WAD file")},
         {"molv, input", Molv(wad, input, output), input, inputCut, "",
-         molvBanner + "Reading 1000 things...\n" + Failure("error reading from input file")},
+         molvBanner + "Reading 1000 things...\n" + ProgramErrorLine("error reading from input file")},
         {"grix, WAD", Include(bigWad, missing, output), bigWad, wadCut,
-         grixBanner + Failure("unable to open input file \"" + missing + "\""),
-         grixBanner + Failure("error reading WAD file")},
+         grixBanner + ProgramErrorLine("unable to open input file \"" + missing + "\""),
+         grixBanner + ProgramErrorLine("error reading WAD file")},
         {"grix, input", Include(wad, input, output), input, inputCut, "",
-         grixBanner + "Reading 1000 things...\n" + Failure("error reading from input file")},
+         grixBanner + "Reading 1000 things...\n" + ProgramErrorLine("error reading from input file")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         WriteFile(bigWad, wadBytes);
         WriteFile(input, inputText);
-        std::vector<std::string> before = Listing(dir);
-        Child child;
-        child.command = c.command;
+        std::vector<std::string> before = ListFolder(dir);
         if (!c.unshrunk.empty()) {
-            Outcome whole = RunChild(child);
+            RunResult whole = RunCommand(c.command);
             EXPECT_EQ(whole.out, c.unshrunk);
         }
-        child.shrinkPath = c.shrinking;
-        child.shrinkTo = c.cutTo;
-        child.shrinkAtRead = 2;
-        Outcome r = RunChild(child);
+        RunOptions options;
+        options.shrinkPath = c.shrinking;
+        options.shrinkTo = c.cutTo;
+        options.shrinkAtRead = 2;
+        RunResult r = RunCommand(c.command, options);
         if (!r.traceable)
             GTEST_SKIP() << "this host does not let a test follow the system calls of a child";
         EXPECT_TRUE(r.shrunk);
         EXPECT_EQ(r.exitCode, 20);
         EXPECT_EQ(r.out, c.expected);
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(Listing(dir), before);
+        EXPECT_EQ(ListFolder(dir), before);
     }
 }
 

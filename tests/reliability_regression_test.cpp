@@ -3,6 +3,8 @@
 // each must give), run through molv, molv-replay and grix: a failure is one
 // error line after the banner and the progress lines, exit code 20, nothing
 // on standard error and no file written.
+#include "tests/support/process.h"
+#include "tests/support/texts.h"
 #include "tests/support/wad_fixture.h"
 
 #include <filesystem>
@@ -77,7 +79,7 @@ TEST(Regression, EveryKeptInputGivesItsResult)
             }
             for (const std::string &a : {wad, std::string("1"), std::string("1"), input, output})
                 arguments.push_back(a);
-            banner = "Varnholt, ver 2.00, Thing Editor.\n";
+            banner = molvBanner;
         } else {
             program = BinaryPath("grix");
             if (c.run == "extract") {
@@ -87,7 +89,7 @@ TEST(Regression, EveryKeptInputGivesItsResult)
                 ASSERT_TRUE(FileExists(input));
                 arguments = {wad, "INCLUDE_THINGS", "1", "1", input, output};
             }
-            banner = "Varnholt, ver 2.00, Thing Extractor.\n";
+            banner = grixBanner;
         }
 
         RunResult r = RunProgram(program, arguments);
@@ -100,11 +102,9 @@ TEST(Regression, EveryKeptInputGivesItsResult)
         } else {
             EXPECT_EQ(r.exitCode, 20);
             const std::string message =
-                "Program Error: *** " + Replace(Replace(c.result, "{wad}", wad), "{input}", input) + " ***\n";
-            // The banner's three lines, then progress lines, then the error.
-            size_t afterBanner = 0;
-            for (int i = 0; i < 3 && afterBanner != std::string::npos; ++i)
-                afterBanner = r.out.find('\n', afterBanner) + 1;
+                ProgramErrorLine(Replace(Replace(c.result, "{wad}", wad), "{input}", input));
+            // The banner, then progress lines, then the error.
+            const size_t afterBanner = banner.size();
             ASSERT_GE(r.out.size(), afterBanner + message.size()) << r.out;
             const size_t errorAt = r.out.size() - message.size();
             EXPECT_EQ(r.out.substr(errorAt), message);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The WAD readers, FindLump and the level loader, on fixture files and on the
 // real Freedoom IWAD.
-#include "driver/driver.h"
+#include "driver/settings.h"
 #include "tests/support/wad_fixture.h"
 #include "wad/wad.h"
 

@@ -12,14 +12,13 @@
 // write never leaves a half-written file and never damages the file that was
 // there (which may be the input file itself).
 #include "things/things.h"
-#include "driver/driver.h"
+#include "driver/errors.h"
+#include "driver/replace_file.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,8 +29,8 @@ char lineBuffer[lineBufferSize];
 static bool dataFileIsOutput = false;
 static bool inputEnded = false;
 static const char *outputName = nullptr;      // the name as given, for messages
-static char *outputTarget = nullptr;          // where the file finally goes
-static char *temporaryPath = nullptr;         // what is being written, or none
+static bool replacing = false;                // the output goes through replacement
+static ReplacingFile replacement;             // the output under its temporary name
 
 static bool IsDirectory(FILE *file)
 {
@@ -64,12 +63,12 @@ static char *CopyText(const char *text)
 // the run.
 static void AbandonOutput()
 {
-    if (dataFile != nullptr)
+    if (replacing)
+        AbandonReplacingFile(replacement);
+    else if (dataFile != nullptr)
         fclose(dataFile);
     dataFile = nullptr;
-    if (temporaryPath != nullptr)
-        unlink(temporaryPath);
-    temporaryPath = nullptr;
+    replacing = false;
 }
 
 [[noreturn]] static void CannotCreate(const char *name)
@@ -88,7 +87,7 @@ void CreateOutputFile(const char *name)
 {
     dataFileIsOutput = true;
     outputName = name;
-    temporaryPath = nullptr;
+    replacing = false;
 
     struct stat status;
     bool exists = stat(name, &status) == 0;
@@ -100,7 +99,6 @@ void CreateOutputFile(const char *name)
         dataFile = fopen(name, "wb");
         if (dataFile == nullptr)
             CannotCreate(name);
-        outputTarget = nullptr;
         return;
     }
     if (exists && access(name, W_OK) != 0)
@@ -108,37 +106,16 @@ void CreateOutputFile(const char *name)
 
     // Write beside the file that a link points to, so that the link stays.
     char resolved[PATH_MAX];
+    const char *target = name;
     if (exists && realpath(name, resolved) != nullptr)
-        outputTarget = CopyText(resolved);
-    else
-        outputTarget = CopyText(name);
-
-    size_t length = strlen(outputTarget);
-    static const char suffix[] = ".tmp-XXXXXX";
-    temporaryPath = static_cast<char *>(MustAlloc(length + sizeof suffix));
-    memcpy(temporaryPath, outputTarget, length);
-    memcpy(temporaryPath + length, suffix, sizeof suffix);
-    int descriptor = mkstemp(temporaryPath);
-    if (descriptor < 0) {
-        temporaryPath = nullptr;
-        CannotCreate(name);
-    }
+        target = CopyText(resolved);
     // The finished file gets the mode a newly created file would get, or the
     // mode of the file it replaces.
-    mode_t mode;
-    if (exists) {
-        mode = status.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    fchmod(descriptor, mode);
-    dataFile = fdopen(descriptor, "wb");
-    if (dataFile == nullptr) {
-        close(descriptor);
+    mode_t mode = exists ? status.st_mode & 07777 : NewFileMode();
+    if (!BeginReplacingFile(replacement, target, mode))
         CannotCreate(name);
-    }
+    replacing = true;
+    dataFile = replacement.stream;
 }
 
 const char *ReadDataLine()
@@ -199,17 +176,17 @@ void CloseDataFile()
         dataFile = nullptr;
         return;
     }
-    // Every byte must be on disk before the file replaces the old one.
+    if (replacing) {
+        dataFile = nullptr;
+        replacing = false;
+        if (!FinishReplacingFile(replacement))
+            WriteFailed();
+        return;
+    }
+    // A device or a pipe, written where it is.
     bool good = fflush(dataFile) == 0 && !ferror(dataFile);
-    if (good && temporaryPath != nullptr)
-        good = fsync(fileno(dataFile)) == 0;
     int closed = fclose(dataFile);
     dataFile = nullptr;
     if (!good || closed != 0)
         WriteFailed();
-    if (temporaryPath != nullptr) {
-        if (rename(temporaryPath, outputTarget) != 0)
-            WriteFailed();
-        temporaryPath = nullptr;
-    }
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Reading and writing the thing extract file.
 #include "things/things.h"
-#include "driver/driver.h"
+#include "driver/decimal.h"
+#include "driver/errors.h"
+#include "driver/settings.h"
 
 #include <cstring>
 

@@ -36,14 +36,30 @@ extern ThingList thingList;
 // The most things a list can count.
 constexpr int16_t maxThings = 32767;
 
+// Called by the readers of the file and of grix's THINGS lump and by Ins:
+// puts thing at the end of the list. Cannot fail.
 void AppendThing(Thing *thing);
+// Called by Del: takes thing out of the list; a thing not in it changes
+// nothing. Cannot fail.
 void RemoveThing(Thing *thing);
+// Called by the editing loop when the run is to save nothing (Q then Y, or E
+// after no insertion): empties the list, so that nothing is written. Cannot
+// fail.
 void DiscardThings();
 
+// Called by molv before the screen opens and by grix's INCLUDE_THINGS: reads
+// runSettings.inputFileName into the list. A file that cannot be opened, is
+// no thing extract, has a bad count or ends early ends the run through
+// ProgramError.
 void ReadThingsFile();
+// Called by molv after the editor closes and by grix's EXTRACT_THINGS: writes
+// the list to runSettings.outputFileName, or nothing when the list is empty.
+// An output that cannot be created or written ends the run through
+// ProgramError, the old file untouched.
 void WriteThingsFile();
 
-// Reads the five fields of one thing line into thing (not its next).
+// Called by ReadThingsFile for each thing line: reads its five fields into
+// thing (not its next). Cannot fail: a field the line lacks reads as 0.
 void ParseThingLine(const char *line, Thing *thing);
 
 // The one open data file and its line buffer.
@@ -51,12 +67,29 @@ constexpr int lineBufferSize = 512;
 extern FILE *dataFile;
 extern char lineBuffer[lineBufferSize];
 
+// Called by ReadThingsFile: opens name for reading as the data file. A file
+// that cannot be opened or is a folder ends the run with "unable to open
+// input file".
 void OpenInputFile(const char *name);
+// Called by the writers of the thing file and of grix's new WAD: opens name
+// for writing as the data file, under a temporary name beside it for a regular
+// file. One that cannot be created ends the run with "unable to create output
+// file".
 void CreateOutputFile(const char *name);
+// Called by ReadThingsFile: the next line, its newline kept and CRs dropped.
+// The end of the file or a read error ends the run with "error reading from
+// input file", a line of blanks with "empty line read from input file".
 const char *ReadDataLine();
+// Called by the thing file writer: formatted text, each newline as CR LF. A
+// failed write removes the temporary file and ends the run with "error
+// writing output file".
 void WriteDataText(const char *format, ...) __attribute__((format(printf, 1, 2)));
-// Writes bytes as they stand (for binary output such as a WAD).
+// Called by grix's new WAD writer: bytes as they stand. A failed write removes
+// the temporary file and ends the run with "error writing output file".
 void WriteDataBytes(const void *bytes, size_t count);
+// Called by every reader and writer when done: closes the data file; an output
+// is flushed to disk and moved over its target. A failure there removes the
+// temporary file and ends the run with "error writing output file".
 void CloseDataFile();
 
 #endif

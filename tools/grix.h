@@ -12,9 +12,9 @@
 #ifndef MOLV_TOOLS_GRIX_H
 #define MOLV_TOOLS_GRIX_H
 
-#include <cstdint>
+#include "wad/wad.h"
 
-struct LumpEntry;
+#include <cstdint>
 
 enum GrixCommand {
     extractThings,
@@ -35,7 +35,7 @@ struct LevelLump {
 // The level of the run in the source WAD. FindLevelLumps fills it; the
 // loaders and the new WAD's writer read it.
 struct LevelLumps {
-    char levelName[5];          // "E1M1"
+    char levelName[levelMarkerSize];   // "E1M1"
     LevelLump lumps[maxLevelLumps];   // the marker first, then source order
     int count;
     int thingsIndex;            // which of the lumps is THINGS
@@ -43,18 +43,32 @@ struct LevelLumps {
 
 extern LevelLumps levelLumps;
 
+// Called by RunGrix: fills grixCommand and runSettings from the command line,
+// or prints the usage text and ends the process with exit code 10.
 void ParseGrixArguments(int argumentCount, char **arguments);
+// Called by ParseGrixArguments on a bad command line: prints the usage text
+// and ends the process with exit code 10.
 [[noreturn]] void PrintGrixUsage(const char *programName);
+// Called by grix's entry point (and the fuzz target): the whole run from
+// banner to exit code. Returns exitSuccess; every failure ends the process
+// through ProgramError instead.
 int RunGrix(int argumentCount, char **arguments);
 
-// Finds level E<game>M<level> of runSettings in the open WAD and checks that
-// each of its lumps lies within the file.
+// Called by RunGrix after OpenWad: finds level E<game>M<level> of runSettings
+// in the open WAD and checks that each of its lumps lies within the file. A
+// missing level or THINGS lump, or a lump outside the file, ends the run
+// through ProgramError.
 void FindLevelLumps();
-// Reads the level's THINGS lump into the thing list.
+// Called by EXTRACT_THINGS: reads the level's THINGS lump into the thing list.
+// A size that is no multiple of 10, no things or too many end the run through
+// ProgramError.
 void LoadThingsLump();
-// Reads the bytes of every lump of the level but THINGS.
+// Called by INCLUDE_THINGS: reads the bytes of every lump of the level but
+// THINGS. A failed read ends the run with "error reading WAD file".
 void LoadOtherLumps();
-// Writes runSettings.outputFileName: the level with the thing list as THINGS.
+// Called by INCLUDE_THINGS: writes runSettings.outputFileName, the level with
+// the thing list as THINGS. A level too large for a WAD or a failed write ends
+// the run through ProgramError, the old file untouched.
 void WriteLevelWad();
 
 #endif

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The run sequence of grix, its command line, banner and usage text.
-#include "driver/driver.h"
+// The run sequence of grix, its command line and usage text.
+#include "driver/command_line.h"
+#include "driver/errors.h"
+#include "driver/settings.h"
 #include "things/things.h"
 #include "tools/grix.h"
 #include "wad/wad.h"
@@ -11,29 +13,16 @@
 
 GrixCommand grixCommand;
 
-static void PrintGrixBanner()
-{
-    printf("Varnholt, ver 2.00, Thing Extractor.\n");
-    printf("Extracts and includes the things of a DOOM level; free software under the GPL.\n\n");
-}
-
 void PrintGrixUsage(const char *programName)
 {
     printf("Usage is:  %s  <wadfilename> EXTRACT_THINGS <game> <level> <output>\n", programName);
     printf("      or:  %s  <wadfilename> INCLUDE_THINGS <game> <level> <input> <newwad>\n",
            programName);
-    printf("<WadFileName>    The Original WAD file\n");
-    printf("<game>           Episode (1 to 3)\n");
-    printf("<level>          Level (1 to 9)\n");
+    PrintWadGameAndLevel();
     printf("<output>         Data file for MOLV\n");
     printf("<input>          Result from MOLV\n");
     printf("<newwad>         New WAD file with the level and its new things\n\n");
-    printf("Generally to edit a file do these four steps.\n");
-    printf("GRIX <wadfilename> EXTRACT_THINGS <game> <level> things.dat\n");
-    printf("MOLV <wadfilename> <game> <level> things.dat newthings.dat\n");
-    printf("GRIX <wadfilename> INCLUDE_THINGS <game> <level> newthings.dat NEWWAD.WAD\n");
-    printf("DOOM -FILE NEWWAD.WAD\n");
-    EndProcess(exitUsage);
+    EndUsage("Generally to edit a file do these four steps.");
 }
 
 void ParseGrixArguments(int argumentCount, char **arguments)
@@ -54,16 +43,8 @@ void ParseGrixArguments(int argumentCount, char **arguments)
         PrintGrixUsage(programName);
 
     runSettings.wadFileName = arguments[1];
-    runSettings.game = ConvertDecimal(arguments[3]);
-    if (runSettings.game < 1 || runSettings.game > 3) {
-        printf("Invalid game value.\n\n");
+    if (!CheckGameAndLevel(arguments[3], arguments[4]))
         PrintGrixUsage(programName);
-    }
-    runSettings.level = ConvertDecimal(arguments[4]);
-    if (runSettings.level < 1 || runSettings.level > 9) {
-        printf("Invalid level value.\n\n");
-        PrintGrixUsage(programName);
-    }
     if (grixCommand == extractThings) {
         runSettings.inputFileName = nullptr;
         runSettings.outputFileName = arguments[5];
@@ -86,7 +67,7 @@ static void RefuseWritingWad()
 
 int RunGrix(int argumentCount, char **arguments)
 {
-    PrintGrixBanner();
+    PrintBanner("Thing Extractor", "Extracts and includes the things of a DOOM level");
     ParseGrixArguments(argumentCount, arguments);
     RefuseWritingWad();
     OpenWad(runSettings.wadFileName);

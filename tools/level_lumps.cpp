@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Finding the lumps of one level in the WAD, checking where they lie, and
 // reading them: THINGS into the thing list, the others as bytes.
-#include "driver/driver.h"
+#include "driver/errors.h"
+#include "driver/settings.h"
 #include "things/things.h"
 #include "tools/grix.h"
 #include "wad/wad.h"
 
 #include <cstdio>
 #include <cstring>
-#include <sys/types.h>
 
 LevelLumps levelLumps;
 
@@ -34,18 +34,13 @@ static bool AlreadyInLevel(const char *name)
     return false;
 }
 
-// The size of the WAD. OpenWad knows it for a regular file; anything else
-// that got this far can still be measured by seeking to its end.
+// The size of the WAD, as OpenWad measured it. What it could not measure (a
+// pipe) cannot be positioned either, and grix positions at every lump.
 static int64_t WadFileSize()
 {
-    if (lumpDirectory.fileSize >= 0)
-        return lumpDirectory.fileSize;
-    off_t end = -1;
-    if (fseeko(lumpDirectory.wadStream, 0, SEEK_END) == 0)
-        end = ftello(lumpDirectory.wadStream);
-    if (end < 0)
+    if (lumpDirectory.fileSize < 0)
         ProgramError("WAD file positioning error");
-    return end;
+    return lumpDirectory.fileSize;
 }
 
 // Every lump is checked against the file before any of them is read, so a
@@ -69,12 +64,7 @@ static void CheckExtent(const LumpEntry *lump, int64_t fileSize)
 void FindLevelLumps()
 {
     LevelLumps &level = levelLumps;
-    // The command line has already kept game and level to one digit each.
-    level.levelName[0] = 'E';
-    level.levelName[1] = static_cast<char>('0' + runSettings.game);
-    level.levelName[2] = 'M';
-    level.levelName[3] = static_cast<char>('0' + runSettings.level);
-    level.levelName[4] = '\0';
+    LevelMarkerName(runSettings.game, runSettings.level, level.levelName);
     const LumpEntry *marker = FindLump(lumpDirectory.firstLump, level.levelName);
     if (marker == nullptr)
         ProgramError("level %s not found in WAD file \"%s\"", level.levelName,

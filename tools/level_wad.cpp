@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Writing the new WAD: the level's lumps as read, with the thing list as its
 // THINGS.
-#include "driver/driver.h"
+#include "driver/errors.h"
+#include "driver/settings.h"
 #include "things/things.h"
 #include "tools/grix.h"
 #include "wad/wad.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Opening the WAD, reading its directory and the checked readers.
 #include "wad/wad.h"
-#include "driver/driver.h"
+#include "driver/errors.h"
 
 #include <cerrno>
 #include <cstring>
@@ -122,6 +122,15 @@ void SeekWad(int32_t offset)
 {
     if (offset < 0 || fseek(lumpDirectory.wadStream, offset, SEEK_SET) != 0)
         ProgramError("WAD file positioning error");
+}
+
+void LevelMarkerName(int16_t game, int16_t level, char name[levelMarkerSize])
+{
+    name[0] = 'E';
+    name[1] = static_cast<char>('0' + game);
+    name[2] = 'M';
+    name[3] = static_cast<char>('0' + level);
+    name[4] = '\0';
 }
 
 LumpEntry *FindLump(LumpEntry *start, const char *name)

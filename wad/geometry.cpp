@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Loading the vertexes, linedefs and map bounds of one level.
 #include "wad/wad.h"
-#include "driver/driver.h"
+#include "driver/errors.h"
+#include "driver/settings.h"
 
 LevelGeometry levelGeometry;
 
@@ -39,8 +40,8 @@ static uint16_t LittleShort(const unsigned char *bytes)
 
 void LoadLevelGeometry()
 {
-    char marker[5] = {'E', static_cast<char>('0' + runSettings.game), 'M',
-                      static_cast<char>('0' + runSettings.level), '\0'};
+    char marker[levelMarkerSize];
+    LevelMarkerName(runSettings.game, runSettings.level, marker);
     LumpEntry *levelLump = FindLump(lumpDirectory.firstLump, marker);
     if (levelLump == nullptr)
         ProgramError("unable to find game level information");

@@ -53,16 +53,39 @@ struct LevelGeometry {
 
 extern LevelGeometry levelGeometry;
 
+// Called by molv and grix to start reading: opens the WAD, measures it and
+// reads its directory into lumpDirectory. A file that cannot be opened, is a
+// folder, is no IWAD or ends early ends the run through ProgramError.
 void OpenWad(const char *fileName);
+// Called once the lumps are read: closes the stream (the directory stays).
+// Cannot fail.
 void CloseWad();
+// Called by the lump readers: count bytes at the current position; a short
+// read or a negative count ends the run with "error reading WAD file".
 void ReadWadBytes(void *buffer, int32_t count);
+// Called by the lump readers: one little-endian 32-bit number; a short read
+// ends the run with "error reading WAD file".
 int32_t ReadWadLong();
+// Called by the lump readers: one little-endian 16-bit number; a short read
+// ends the run with "error reading WAD file".
 uint16_t ReadWadShort();
+// Called before each lump is read: an offset that is negative or cannot be
+// reached ends the run with "WAD file positioning error".
 void SeekWad(int32_t offset);
-// First entry at or after start whose name equals name, or none.
+// Called by the level loaders: the first entry at or after start whose name
+// equals name, or none; cannot fail.
 LumpEntry *FindLump(LumpEntry *start, const char *name);
 
-// Loads VERTEXES and LINEDEFS of level E<game>M<level> of runSettings.
+// The size of a level marker's name with its NUL: "E1M1".
+constexpr int levelMarkerSize = 5;
+// Called by everything that looks up a level's marker: writes "E<game>M<level>"
+// into name. game and level are single digits, which the command lines
+// ensure; cannot fail.
+void LevelMarkerName(int16_t game, int16_t level, char name[levelMarkerSize]);
+
+// Called by molv after OpenWad: loads VERTEXES and LINEDEFS of level
+// E<game>M<level> of runSettings into levelGeometry. A missing marker or lump,
+// a damaged size or a short read ends the run through ProgramError.
 void LoadLevelGeometry();
 
 #endif

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Bresenham lines on the screen buffer, clipped at the screen edges.
 #include "platform/platform.h"
-#include "platform/common/screen_state.h"
+#include "platform/common/drawing_state.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The screen buffer, the palette and the drawing state shared by both back ends.
 #include "platform/platform.h"
-#include "platform/common/screen_state.h"
+#include "platform/common/drawing_state.h"
 
 #include <cstring>
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The stroked font: loading and pre-scaling the Hershey glyphs, and outtextxy.
 #include "platform/platform.h"
-#include "platform/common/screen_state.h"
+#include "platform/common/drawing_state.h"
+#include "platform/common/stroke_font.h"
 
 // The library is C and its header says nothing of C++ linkage.
 extern "C" {
@@ -167,11 +168,13 @@ static bool AddSegment(int firstOfGlyph, int x1, int y1, int x2, int y2)
     return true;
 }
 
+// Why the last LoadStrokeFont failed; written by FailFont, handed out by
+// LoadStrokeFont.
+static char fontFailure[1200];
+
 static bool FailFont(const char *path, const char *why)
 {
-    char reason[1200];
-    snprintf(reason, sizeof reason, "%s: %s", path, why);
-    SetGraphResult(grNoFont, reason);
+    snprintf(fontFailure, sizeof fontFailure, "%s: %s", path, why);
     return false;
 }
 
@@ -262,19 +265,21 @@ static bool ScaleGlyphs(hershey_font *font, const char *path)
     return true;
 }
 
-bool LoadStrokeFont()
+const char *LoadStrokeFont()
 {
     if (strokeFontLoaded)
-        return true;
+        return nullptr;
     const char *path = StrokeFontFile();
     errno = 0;
     hershey_font *font = hershey_jhf_font_load(path);
-    if (font == nullptr)
-        return FailFont(path, errno != 0 ? strerror(errno) : "not a Hershey font file");
+    if (font == nullptr) {
+        FailFont(path, errno != 0 ? strerror(errno) : "not a Hershey font file");
+        return fontFailure;
+    }
     bool scaled = ScaleGlyphs(font, path);
     hershey_font_free(font);
     strokeFontLoaded = scaled;
-    return scaled;
+    return scaled ? nullptr : fontFailure;
 }
 
 int64_t TextWidth(const char *text)

@@ -2,8 +2,8 @@
 // The platform contract without a display: keys from the script, events to
 // the trace, a silent speaker and no waiting.
 #include "platform/platform.h"
-#include "driver/driver.h"
-#include "platform/common/screen_state.h"
+#include "driver/errors.h"
+#include "platform/common/open_screen.h"
 #include "platform/headless/replay.h"
 #include "platform/headless/replay_script.h"
 
@@ -50,12 +50,10 @@ void ReplayReset()
     traceFile = nullptr;
 }
 
-void initgraph(int *graphDriver, int *graphMode, const char *)
+// The screen is the buffer alone.
+bool OpenBackEndDisplay(char *, size_t)
 {
-    if (!PrepareGraphics(graphDriver, graphMode))
-        return;
-    ResetScreenState();
-    SetGraphResult(grOk, "");
+    return true;
 }
 
 void closegraph()

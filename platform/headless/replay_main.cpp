@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Entry point of molv-replay: the program run from a key file, without a display.
-#include "driver/driver.h"
+#include "driver/errors.h"
+#include "driver/run.h"
 #include "platform/headless/replay.h"
 
 #include <cerrno>

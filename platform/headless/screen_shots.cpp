@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Screen shots: the screen buffer as a paletted PNG or a PGM of its indices.
+#include "driver/replace_file.h"
 #include "platform/platform.h"
 #include "platform/headless/replay.h"
 
@@ -7,11 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // libpng's message for the shot being written; set by its error handler,
 // read when the write has failed.
@@ -85,44 +82,23 @@ bool WriteScreenShot(const char *path, char *error, size_t size)
     // Written beside its place under a temporary name, then renamed: the shot
     // appears whole or not at all, and a link already standing at its place
     // is replaced rather than followed.
-    std::string target = path;
-    size_t slash = target.rfind('/');
-    std::string temporary = slash == std::string::npos ? ".shot-XXXXXX" : target.substr(0, slash + 1) + ".shot-XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) {
+    ReplacingFile shot;
+    if (!BeginReplacingFile(shot, path, NewFileMode())) {
         snprintf(error, size, "%s", strerror(errno));
-        return false;
-    }
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    FILE *file = fdopen(fd, "wb");
-    if (file == nullptr) {
-        snprintf(error, size, "%s", strerror(errno));
-        close(fd);
-        unlink(temporary.c_str());
         return false;
     }
     pngFailure[0] = '\0';
     errno = 0;
-    bool written = png ? WritePng(file) : WritePgm(file);
-    if (fflush(file) != 0 || ferror(file))
-        written = false;
-    int writeErrno = errno;
-    if (fclose(file) != 0 && written) {
-        written = false;
-        writeErrno = errno;
-    }
-    if (written && rename(temporary.c_str(), path) != 0) {
-        written = false;
-        writeErrno = errno;
-    }
+    bool written = png ? WritePng(shot.stream) : WritePgm(shot.stream);
+    if (written)
+        written = FinishReplacingFile(shot);
+    else
+        AbandonReplacingFile(shot);
     if (!written) {
         if (pngFailure[0] != '\0')
             snprintf(error, size, "%s", pngFailure);
         else
-            snprintf(error, size, "%s", writeErrno != 0 ? strerror(writeErrno) : "write error");
-        unlink(temporary.c_str());
+            snprintf(error, size, "%s", errno != 0 ? strerror(errno) : "write error");
         return false;
     }
     return true;

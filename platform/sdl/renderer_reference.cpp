@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SDL2's own software renderer drawing the map view's lines on a 640x480 surface, for the benchmarks.
 #include "platform/sdl/renderer_reference.h"
-#include "catalogue/catalogue.h"
 #include "platform/platform.h"
-#include "things/things.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -87,11 +85,11 @@ void SdlDrawMapView(const ReferenceLevel &level, int16_t centreX, int16_t centre
                            SdlScreenY(level.vertexY[s], centreY, scale), SdlScreenX(level.vertexX[e], centreX, scale),
                            SdlScreenY(level.vertexY[e], centreY, scale));
     }
-    for (size_t i = 0; i < level.thingCount; ++i) {
-        const Thing &thing = level.things[i];
-        SetColour(ThingMarkerColour(thing.type));
-        int x = thing.x;
-        int y = thing.y;
+    for (size_t i = 0; i < level.markerCount; ++i) {
+        const ReferenceMarker &marker = level.markers[i];
+        SetColour(marker.colour);
+        int x = marker.x;
+        int y = marker.y;
         SDL_RenderDrawLine(referenceRenderer, SdlScreenX(x - 5, centreX, scale), SdlScreenY(y, centreY, scale),
                            SdlScreenX(x + 5, centreX, scale), SdlScreenY(y, centreY, scale));
         SDL_RenderDrawLine(referenceRenderer, SdlScreenX(x, centreX, scale), SdlScreenY(y - 5, centreY, scale),

@@ -4,13 +4,13 @@
 // It is what a programmer would reach for instead of the program's own
 // rasteriser, so the benchmark measures it in the same binary and the same
 // run. It lives here because only platform/ talks to SDL; no program links it.
+// It takes the level as plain arrays, so that the platform layer knows none of
+// the program's own records.
 #ifndef MOLV_PLATFORM_SDL_RENDERER_REFERENCE_H
 #define MOLV_PLATFORM_SDL_RENDERER_REFERENCE_H
 
 #include <cstddef>
 #include <cstdint>
-
-struct Thing;
 
 // One line in screen coordinates with its palette index.
 struct ScreenSegment {
@@ -18,7 +18,13 @@ struct ScreenSegment {
     uint8_t colour;
 };
 
-// A level as the reference draws it: vertexes, linedefs and things.
+// A thing as the reference draws it: its map position and marker colour.
+struct ReferenceMarker {
+    int16_t x, y;
+    uint8_t colour;
+};
+
+// A level as the reference draws it: vertexes, linedefs and thing markers.
 struct ReferenceLevel {
     const int16_t *vertexX;
     const int16_t *vertexY;
@@ -26,8 +32,8 @@ struct ReferenceLevel {
     const uint16_t *linedefStart;
     const uint16_t *linedefEnd;
     size_t linedefCount;
-    const Thing *things;
-    size_t thingCount;
+    const ReferenceMarker *markers;
+    size_t markerCount;
 };
 
 // Makes the 640x480 surface and its software renderer, once; ends the

@@ -2,7 +2,7 @@
 // The SDL2 window: opening it, showing the screen in it and reading its keys.
 #include "platform/platform.h"
 #include "platform/common/keyboard.h"
-#include "platform/common/screen_state.h"
+#include "platform/common/open_screen.h"
 #include "platform/sdl/key_table.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -14,7 +14,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-// The window. Created by initgraph, destroyed by closegraph; the key wait
+// The window. Created by OpenBackEndDisplay, destroyed by closegraph; the key wait
 // shows the screen in it.
 static SDL_Window *window = nullptr;
 
@@ -28,7 +28,7 @@ static const char windowTitle[] = "molv - Thing Editor";
 
 // The window's surface that holds the picture of shownPixels, or nullptr when
 // none does yet (the window is new, or SDL replaced its surface after a
-// resize). Set by ShowScreen, cleared by initgraph and closegraph.
+// resize). Set by ShowScreen, cleared by OpenBackEndDisplay and closegraph.
 static SDL_Surface *surfaceShown = nullptr;
 // Size of surfaceShown when it was filled: SDL may give a resized window a
 // new surface at the old address. Set and read by ShowScreen.
@@ -62,9 +62,9 @@ static void DestroyWindow()
     window = nullptr;
 }
 
-static void FailDisplay()
+static void FailDisplay(char *reason, size_t reasonSize)
 {
-    SetGraphResult(grNoDisplay, SDL_GetError());
+    SDL_snprintf(reason, reasonSize, "%s", SDL_GetError());
     DestroyWindow();
     SDL_Quit();
 }
@@ -100,7 +100,7 @@ static void SilenceWayland()
 // off-screen driver when no display answers, and the program would then wait
 // for keys from a window nobody sees; such drivers are used only when
 // SDL_VIDEODRIVER asks for them by name.
-static bool OpenVideo()
+static bool OpenVideo(char *reason, size_t reasonSize)
 {
     const char *chosen = SDL_getenv("SDL_VIDEODRIVER");
     if (chosen != nullptr && chosen[0] != '\0') {
@@ -108,7 +108,7 @@ static bool OpenVideo()
             SilenceWayland();
         if (SDL_Init(SDL_INIT_VIDEO) == 0)
             return true;
-        FailDisplay();
+        FailDisplay(reason, reasonSize);
         return false;
     }
     char reasons[256] = "";
@@ -126,7 +126,7 @@ static bool OpenVideo()
         SDL_snprintf(reasons + used, sizeof reasons - used, "%s%s", used > 0 ? "; " : "", SDL_GetError());
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
-    SetGraphResult(grNoDisplay, reasons[0] != '\0' ? reasons : "this SDL has no display driver");
+    SDL_snprintf(reason, reasonSize, "%s", reasons[0] != '\0' ? reasons : "this SDL has no display driver");
     SDL_Quit();
     return false;
 }
@@ -169,11 +169,11 @@ static void RestoreVariable(const SavedVariable &saved)
 //   screen saver is allowed), so for that moment the bus has an address
 //   that names no transport: the connection fails at once and SDL does not
 //   try again.
-static bool OpenVideoInPlainLocale()
+static bool OpenVideoInPlainLocale(char *reason, size_t reasonSize)
 {
     SavedVariable locale = SetVariable("LC_ALL", "C");
     SavedVariable bus = SetVariable("DBUS_SESSION_BUS_ADDRESS", "none:");
-    bool opened = OpenVideo();
+    bool opened = OpenVideo(reason, reasonSize);
     RestoreVariable(bus);
     RestoreVariable(locale);
     return opened;
@@ -195,18 +195,16 @@ static int StartingScale()
     return scale < 1 ? 1 : scale;
 }
 
-void initgraph(int *graphDriver, int *graphMode, const char *)
+bool OpenBackEndDisplay(char *reason, size_t reasonSize)
 {
-    if (!PrepareGraphics(graphDriver, graphMode))
-        return;
     // Ctrl+C and kill end the program as they end any other; only the
     // window's own close button turns into a key.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // An editor waiting for a key is idle: the screen saver may come.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_LogSetOutputFunction(DropSdlLog, nullptr);
-    if (!OpenVideoInPlainLocale())
-        return;
+    if (!OpenVideoInPlainLocale(reason, reasonSize))
+        return false;
     // The picture is drawn in software and only scaled into the window's own
     // surface. On X11 that surface is a shared-memory image the X server
     // reads directly; left to itself SDL would back it with an OpenGL
@@ -219,17 +217,18 @@ void initgraph(int *graphDriver, int *graphMode, const char *)
     window = SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth * scale,
                               screenHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (window == nullptr) {
-        FailDisplay();
-        return;
+        FailDisplay(reason, reasonSize);
+        return false;
     }
     SDL_SetWindowMinimumSize(window, screenWidth, screenHeight);
     // Keys are read as key presses; text input would only add events.
     SDL_StopTextInput();
-    ResetScreenState();
     quitPromptShown = false;
     surfaceShown = nullptr;
+    // Shown before initgraph clears the buffer, which is no matter: the
+    // screen reaches the window only when the program waits for a key.
     SDL_ShowWindow(window);
-    SetGraphResult(grOk, "");
+    return true;
 }
 
 // SDL itself stays initialised: SDL_Quit would unload the display libraries

@@ -1,15 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Fixture writers and the process runner of the tests.
+// The WAD and thing file writers of the tests, and where the real IWAD is.
 #include "tests/support/wad_fixture.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 void PutShort(Bytes &bytes, int value)
@@ -95,55 +88,6 @@ std::vector<FixtureLump> SimpleLevel(const std::string &marker,
     return lumps;
 }
 
-std::string MakeTempDir()
-{
-    const char *base = getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/molv-test-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) {
-        perror("mkdtemp");
-        abort();
-    }
-    return buffer.data();
-}
-
-void RemoveTree(const std::string &path)
-{
-    std::error_code ignored;
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path, ignored);
-}
-
-void WriteFile(const std::string &path, const Bytes &bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-void WriteFile(const std::string &path, const std::string &text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-bool ReadFile(const std::string &path, std::string &text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return true;
-}
-
-bool FileExists(const std::string &path)
-{
-    return access(path.c_str(), F_OK) == 0;
-}
-
 std::string ThingFileText(const std::vector<std::vector<int>> &things)
 {
     std::string text = "VNH - THINGS\r\n" + std::to_string(things.size()) + "\r\n";
@@ -153,65 +97,6 @@ std::string ThingFileText(const std::vector<std::vector<int>> &things)
         text += line;
     }
     return text + "END\r\n";
-}
-
-static std::string Slurp(int descriptor)
-{
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(descriptor, buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<size_t>(n));
-    return text;
-}
-
-RunResult RunProgram(const std::string &program, const std::vector<std::string> &arguments,
-                     const std::vector<std::string> &extraEnv, const std::string &workingDir)
-{
-    // Output goes through files, so a chatty child can never block on a pipe.
-    char outName[] = "/tmp/molv-out-XXXXXX";
-    char errName[] = "/tmp/molv-err-XXXXXX";
-    int outFd = mkstemp(outName);
-    int errFd = mkstemp(errName);
-    unlink(outName);
-    unlink(errName);
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(outFd, 1);
-        dup2(errFd, 2);
-        int devNull = open("/dev/null", O_RDONLY);
-        dup2(devNull, 0);
-        if (!workingDir.empty() && chdir(workingDir.c_str()) != 0)
-            _exit(126);
-        for (const std::string &entry : extraEnv)
-            putenv(strdup(entry.c_str()));
-        std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(program.c_str()));
-        for (const std::string &a : arguments)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        // A program that hangs is ended by the alarm, which survives exec,
-        // so a hang fails its test instead of stalling the suite.
-        alarm(120);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    RunResult result;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    lseek(outFd, 0, SEEK_SET);
-    lseek(errFd, 0, SEEK_SET);
-    result.out = Slurp(outFd);
-    result.err = Slurp(errFd);
-    close(outFd);
-    close(errFd);
-    return result;
-}
-
-std::string BinaryPath(const std::string &name)
-{
-    return std::string(MOLV_BINARY_DIR) + "/" + name;
 }
 
 std::string FreedoomWad()

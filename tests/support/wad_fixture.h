@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Small WAD and thing files written by the tests themselves, so that each case
-// states its own directory, lumps and sizes.
+// states its own directory, lumps and sizes; and the real IWAD.
 #ifndef MOLV_TESTS_WAD_FIXTURE_H
 #define MOLV_TESTS_WAD_FIXTURE_H
+
+#include "tests/support/files.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-using Bytes = std::vector<uint8_t>;
 
 void PutShort(Bytes &bytes, int value);
 void PutLong(Bytes &bytes, int64_t value);
@@ -47,31 +47,8 @@ std::vector<FixtureLump> SimpleLevel(const std::string &marker,
                                      const std::vector<FixtureLinedef> &linedefs,
                                      const std::vector<std::vector<int>> &things = {});
 
-// A fresh empty folder for one test, removed by RemoveTree.
-std::string MakeTempDir();
-void RemoveTree(const std::string &path);
-void WriteFile(const std::string &path, const Bytes &bytes);
-void WriteFile(const std::string &path, const std::string &text);
-bool ReadFile(const std::string &path, std::string &text);
-bool FileExists(const std::string &path);
-
 // A thing extract file as the writer makes it (CR LF line ends).
 std::string ThingFileText(const std::vector<std::vector<int>> &things);
-
-struct RunResult {
-    int exitCode;          // exit code, or 128 + signal number
-    std::string out;       // standard output
-    std::string err;       // standard error
-};
-
-// Runs a program with the given arguments (argv[0] is program) and collects
-// its output. extraEnv entries are "NAME=value".
-RunResult RunProgram(const std::string &program, const std::vector<std::string> &arguments,
-                     const std::vector<std::string> &extraEnv = {},
-                     const std::string &workingDir = "");
-
-// Paths of the built programs.
-std::string BinaryPath(const std::string &name);
 
 // The real IWAD from Debian's freedoom package, or "" when it is missing.
 std::string FreedoomWad();
