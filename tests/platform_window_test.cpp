@@ -311,6 +311,74 @@ TEST_F(WindowTest, ClosingAsksFirstAndClosingAgainConfirms)
     Stop(molv);
 }
 
+// Pixels of the window that differ from the 1280x960 reference picture
+// scaled by scale, its top left corner at (left, top), black all round.
+int PixelsOffPicture(const WindowImage &window, const WindowImage &reference, int scale, int left, int top)
+{
+    int wrong = 0;
+    for (int y = 0; y < window.height; ++y)
+        for (int x = 0; x < window.width; ++x) {
+            int screenX = x - left, screenY = y - top;
+            bool inside = screenX >= 0 && screenY >= 0 && screenX < 640 * scale && screenY < 480 * scale;
+            uint32_t expected = inside ? reference.At(screenX / scale * 2, screenY / scale * 2) : 0;
+            wrong += window.At(x, y) != expected;
+        }
+    return wrong;
+}
+
+TEST_F(WindowTest, AResizedWindowCentresTheWholeNumberScaledPictureOnBlack)
+{
+    Background molv = StartMolv();
+    std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty()) << Log();
+    WindowImage reference;
+    ASSERT_TRUE(WaitForPicture(window, ShowsTheMap, reference)) << Log();
+    ASSERT_EQ(reference.width, 1280);
+    ASSERT_EQ(reference.height, 960);
+    struct Size {
+        int width, height;
+        int scale, left, top;   // where the picture must lie
+    };
+    // Odd margins leave the odd pixel on the right and at the bottom; the
+    // last size is the first again, on a new surface. All fit the screen
+    // below the window's top edge at row 32.
+    const Size sizes[] = {
+        {1280, 991, 2, 0, 15}, {701, 501, 1, 30, 10}, {1279, 991, 1, 319, 255}, {1280, 960, 2, 0, 0}};
+    for (const Size &size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        RunProgram(xdotool, {"windowsize", window, std::to_string(size.width), std::to_string(size.height)},
+                   OnDisplay());
+        WindowImage image;
+        int wrong = -1;
+        for (int tries = 0; tries < 100 && wrong != 0; ++tries) {
+            std::this_thread::sleep_for(50ms);
+            if (Photograph(window, image) && image.width == size.width && image.height == size.height)
+                wrong = PixelsOffPicture(image, reference, size.scale, size.left, size.top);
+        }
+        EXPECT_EQ(wrong, 0) << "window " << image.width << "x" << image.height;
+    }
+    // The picture still follows the keys after the resizes: A changes the
+    // panel's first line (screen rows 390 to 399), and only that.
+    Type(window, {"a"});
+    WindowImage turned;
+    bool changed = false;
+    for (int tries = 0; tries < 100 && !changed; ++tries) {
+        std::this_thread::sleep_for(50ms);
+        changed = Photograph(window, turned) && turned.width == 1280 &&
+                  PixelsOffPicture(turned, reference, 2, 0, 0) > 0;
+    }
+    ASSERT_TRUE(changed);
+    int elsewhere = 0;
+    for (int y = 0; y < turned.height; ++y) {
+        if (y >= 2 * 390 && y < 2 * 400)
+            continue;
+        for (int x = 0; x < turned.width; ++x)
+            elsewhere += turned.At(x, y) != reference.At(x, y);
+    }
+    EXPECT_EQ(elsewhere, 0);
+    Stop(molv);
+}
+
 // What SDL's disk audio driver recorded: signed 16-bit mono samples at
 // 44.1 kHz, silence as zeros, the speaker's square wave never zero.
 struct Recording {
