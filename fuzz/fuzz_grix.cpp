@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Fuzz target: grix's two commands on an arbitrary source WAD and thing file.
+// Fuzz target: grix's commands on an arbitrary source WAD and thing file.
 //
 // Input: the length of the thing file (16 bits, little-endian), the thing
 // file, then the WAD. Each run extracts the level's things from the WAD and
@@ -7,7 +7,9 @@
 // (RunGrix). Each must either fail with one known error line and exit code
 // 20, leaving no file behind, or write a file that reads back: the extract
 // to the THINGS lump's things, the new WAD to the source level's lumps with
-// the thing file's things as THINGS.
+// the thing file's things as THINGS. A third run checks the thing file on
+// the level (CHECK_THINGS --json): a whole JSON report, or one known error
+// line without the banner.
 #include "driver/errors.h"
 #include "driver/settings.h"
 #include "fuzz/fuzz_support.h"
@@ -154,7 +156,9 @@ bool KnownFailure(const std::string &message)
         "level E[1-3]M[1-9] is too large for a WAD file|"
         "file \"[^\"]*\" is not a VHN thing extract|Invalid number of things in input file|"
         "error reading from input file|empty line read from input file|"
-        "end of file \"[^\"]*\" not found");
+        "end of file \"[^\"]*\" not found|"
+        "line [0-9]+ of \"[^\"]*\" does not keep to the columns|"
+        "level E[1-3]M[1-9] has no (VERTEXES|LINEDEFS|SIDEDEFS|SECTORS) lump");
     return std::regex_match(message, known);
 }
 
@@ -255,6 +259,25 @@ void CheckInclude(const Bytes &wad, const std::vector<Entry> &level)
         Finding("include: count %d for a list of %d", thingList.count, ListLength());
 }
 
+void CheckThingCheck()
+{
+    int code;
+    std::string out;
+    Run(code, out);
+    if (code == exitSuccess || code == exitCheckErrors) {
+        if (out.rfind("{\"level\": \"", 0) != 0 || out.size() < 3 ||
+            out.compare(out.size() - 3, 3, "]}\n") != 0)
+            Finding("check: the report is not one JSON document: \"%s\"", out.c_str());
+        return;
+    }
+    if (code != exitProgramError)
+        Finding("check: exit code %d: \"%s\"", code, out.c_str());
+    static const std::regex shape("Program Error: \\*\\*\\* ([^\n]*) \\*\\*\\*\n");
+    std::smatch parts;
+    if (!std::regex_match(out, parts, shape) || !KnownFailure(parts[1].str()))
+        Finding("check: unexpected output \"%s\"", out.c_str());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -295,6 +318,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CheckInclude(wad, level);
     ResetProgramState();
     unlink(newWadPath.c_str());
+
+    arguments = {"grix", wadPath, "CHECK_THINGS", game, number, thingPath, "--json"};
+    CheckThingCheck();
+    ResetProgramState();
 
     if (ScratchHolds(".tmp-"))
         Finding("a temporary file was left behind");

@@ -12,6 +12,8 @@ std::string UsageText(const std::string &program)
 {
     return "Usage is:  " + program + "  <wadfilename> EXTRACT_THINGS <game> <level> <output>\n"
            "      or:  " + program + "  <wadfilename> INCLUDE_THINGS <game> <level> <input> <newwad>\n"
+           "      or:  " + program + "  <wadfilename> CHECK_THINGS <game> <level> <input> [--json]\n"
+           "      or:  " + program + "  <wadfilename> LIST_LEVELS\n"
            "<WadFileName>    The Original WAD file\n"
            "<game>           Episode (1 to 3)\n"
            "<level>          Level (1 to 9)\n"
@@ -51,6 +53,11 @@ TEST(GrixCommandLine, BadCommandLinesPrintUsageAndExit10)
         {{wad, "EXTRACT_THINGS", "1", "0", out}, "Invalid level value.\n\n"},
         // The game is judged first.
         {{wad, "EXTRACT_THINGS", "9", "99", out}, "Invalid game value.\n\n"},
+        {{wad, "LIST_LEVELS", "1"}, ""},
+        {{wad, "CHECK_THINGS", "1", "1"}, ""},
+        {{wad, "CHECK_THINGS", "1", "1", out, "--xml"}, ""},
+        {{wad, "CHECK_THINGS", "1", "1", out, "--json", "--json"}, ""},
+        {{wad, "CHECK_THINGS", "4", "1", out}, "Invalid game value.\n\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -60,6 +67,10 @@ TEST(GrixCommandLine, BadCommandLinesPrintUsageAndExit10)
         EXPECT_EQ(result.err, "");
         EXPECT_FALSE(FileExists(out));
     }
+    // A JSON report is the whole output: no banner, even before the usage.
+    RunResult json = RunGrix({wad, "CHECK_THINGS", "1", "0", out, "--json"});
+    EXPECT_EQ(json.exitCode, 10);
+    EXPECT_EQ(json.out, "Invalid level value.\n\n" + UsageText(BinaryPath("grix")));
 }
 
 // Extracting writes exactly what molv's writer writes; including puts those

@@ -206,9 +206,16 @@ TEST_F(ReliabilityTest, OutputFolderThatCannotBeWrittenIsRefusedBeforeSaving)
         for (const Place &p : places) {
             SCOPED_TRACE(std::string(w.name) + ", " + p.what);
             std::vector<std::string> before = ListFolder(p.folder);
+            std::vector<std::string> command = w.molv ? Molv(wad, input, p.output) : Include(wad, input, p.output);
             RunOptions options;
-            options.asNobody = p.asNobody;
-            RunResult r = RunCommand(w.molv ? Molv(wad, input, p.output) : Include(wad, input, p.output), options);
+            if (p.asNobody) {
+                // nobody may not enter every folder above the build or the
+                // test's files; it runs copies from a folder open to it.
+                options.workingDir = dir + "/for-nobody";
+                command = CopiesForOtherUsers(command, options.workingDir);
+                options.asNobody = true;
+            }
+            RunResult r = RunCommand(command, options);
             EXPECT_EQ(r.exitCode, 20);
             EXPECT_EQ(r.err, "");
             std::string expected =

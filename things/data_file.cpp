@@ -24,10 +24,12 @@
 
 FILE *dataFile = nullptr;
 char lineBuffer[lineBufferSize];
+int32_t dataLineNumber = 0;
 
 // State of the open data file, set by OpenInputFile or CreateOutputFile.
 static bool dataFileIsOutput = false;
 static bool inputEnded = false;
+static int32_t nextLineNumber = 1;            // the line the next read starts on
 static const char *outputName = nullptr;      // the name as given, for messages
 static bool replacing = false;                // the output goes through replacement
 static ReplacingFile replacement;             // the output under its temporary name
@@ -49,6 +51,8 @@ void OpenInputFile(const char *name)
         ProgramError("unable to open input file \"%s\"", name);
     dataFileIsOutput = false;
     inputEnded = false;
+    dataLineNumber = 0;
+    nextLineNumber = 1;
 }
 
 static char *CopyText(const char *text)
@@ -134,6 +138,10 @@ const char *ReadDataLine()
             break;
     }
     lineBuffer[length] = '\0';
+    // A line longer than the buffer comes in several pieces, all on one line.
+    dataLineNumber = nextLineNumber;
+    if (length > 0 && lineBuffer[length - 1] == '\n')
+        ++nextLineNumber;
     if (length == 0 || ferror(dataFile))
         ProgramError("error reading from input file");
     const char *p = lineBuffer;

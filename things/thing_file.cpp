@@ -37,7 +37,45 @@ void ParseThingLine(const char *line, Thing *thing)
     thing->when = values[4];
 }
 
-void ReadThingsFile()
+ThingLineNote *thingLineNotes = nullptr;
+
+static bool IsBlank(char c)
+{
+    return c == ' ' || (c >= 0x09 && c <= 0x0D);
+}
+
+bool ThingLineKeepsColumns(const char *line, const Thing *thing)
+{
+    const int32_t read[5] = {thing->x, thing->y, thing->angle, thing->type, thing->when};
+    const char *p = line;
+    int fields = 0;
+    for (;;) {
+        while (IsBlank(*p))
+            ++p;
+        if (*p == '\0')
+            break;
+        if (fields == 5)
+            return false;   // more than five fields: the rest is never read
+        bool negative = *p == '-';
+        if (*p == '+' || *p == '-')
+            ++p;
+        const char *digits = p;
+        int32_t value = 0;
+        for (; *p >= '0' && *p <= '9'; ++p)
+            if (value <= 32768)   // beyond that it is out of range however it goes on
+                value = value * 10 + (*p - '0');
+        if (p == digits || (*p != '\0' && !IsBlank(*p)))
+            return false;   // no digits, or something else inside the number
+        if (negative)
+            value = -value;
+        if (value != read[fields])
+            return false;   // out of range, or read from another column
+        ++fields;
+    }
+    return fields == 5;
+}
+
+static void ReadThings(bool announce)
 {
     const char *name = runSettings.inputFileName;
     OpenInputFile(name);
@@ -46,17 +84,32 @@ void ReadThingsFile()
     thingList.count = ConvertDecimal(ReadDataLine());
     if (thingList.count <= 0)
         ProgramError("Invalid number of things in input file");
-    printf("Reading %d things...\n", thingList.count);
+    if (announce)
+        printf("Reading %d things...\n", thingList.count);
     thingList.head = nullptr;
     thingList.tail = nullptr;
+    thingLineNotes = static_cast<ThingLineNote *>(
+        MustAlloc(sizeof(ThingLineNote) * static_cast<size_t>(thingList.count)));
     for (int i = 0; i < thingList.count; ++i) {
         Thing *thing = static_cast<Thing *>(MustAlloc(sizeof(Thing)));
-        ParseThingLine(ReadDataLine(), thing);
+        const char *line = ReadDataLine();
+        ParseThingLine(line, thing);
+        thingLineNotes[i] = ThingLineNote{dataLineNumber, ThingLineKeepsColumns(line, thing)};
         AppendThing(thing);
     }
     if (strcmp(ReadDataLine(), "END\n") != 0)
         ProgramError("end of file \"%s\" not found", name);
     CloseDataFile();
+}
+
+void ReadThingsFile()
+{
+    ReadThings(true);
+}
+
+void ReadThingsFileQuietly()
+{
+    ReadThings(false);
 }
 
 void WriteThingsFile()

@@ -47,11 +47,15 @@ void RemoveThing(Thing *thing);
 // fail.
 void DiscardThings();
 
-// Called by molv before the screen opens and by grix's INCLUDE_THINGS: reads
-// runSettings.inputFileName into the list. A file that cannot be opened, is
-// no thing extract, has a bad count or ends early ends the run through
-// ProgramError.
+// Called by molv before the screen opens and by grix's INCLUDE_THINGS and
+// CHECK_THINGS: reads runSettings.inputFileName into the list, with a note
+// of each line in thingLineNotes, and prints "Reading N things...". A file
+// that cannot be opened, is no thing extract, has a bad count or ends early
+// ends the run through ProgramError.
 void ReadThingsFile();
+// Called by grix's CHECK_THINGS for a JSON report, which must be the whole
+// of the output: ReadThingsFile without the "Reading" line.
+void ReadThingsFileQuietly();
 // Called by molv after the editor closes and by grix's EXTRACT_THINGS: writes
 // the list to runSettings.outputFileName, or nothing when the list is empty.
 // An output that cannot be created or written ends the run through
@@ -61,11 +65,31 @@ void WriteThingsFile();
 // Called by ReadThingsFile for each thing line: reads its five fields into
 // thing (not its next). Cannot fail: a field the line lacks reads as 0.
 void ParseThingLine(const char *line, Thing *thing);
+// Called by ReadThingsFile for each thing line: whether the values
+// ParseThingLine read from line are the values written there: exactly five
+// numbers (an optional sign and digits each, within 16
+// bits) between white space, each found where the columns put it.
+bool ThingLineKeepsColumns(const char *line, const Thing *thing);
+
+// Where each thing of the file came from. ReadThingsFile sets the notes of
+// the file it read (thingList.count of them, in file order); grix reads them
+// to refuse or report lines that do not keep to the columns, which molv
+// itself reads as they come.
+struct ThingLineNote {
+    int32_t line;       // 1-based line of the file
+    bool keepsColumns;
+};
+extern ThingLineNote *thingLineNotes;
 
 // The one open data file and its line buffer.
 constexpr int lineBufferSize = 512;
 extern FILE *dataFile;
 extern char lineBuffer[lineBufferSize];
+
+// The 1-based line of the input file on which the text ReadDataLine last
+// returned begins. Set by OpenInputFile and ReadDataLine; read by
+// ReadThingsFile for its notes.
+extern int32_t dataLineNumber;
 
 // Called by ReadThingsFile: opens name for reading as the data file. A file
 // that cannot be opened or is a folder ends the run with "unable to open

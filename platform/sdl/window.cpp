@@ -5,6 +5,7 @@
 #include "platform/common/open_screen.h"
 #include "platform/sdl/key_table.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/window_icon.h"
 
 #include <SDL.h>
 #include <cstdarg>
@@ -221,6 +222,7 @@ bool OpenBackEndDisplay(char *reason, size_t reasonSize)
         return false;
     }
     SDL_SetWindowMinimumSize(window, screenWidth, screenHeight);
+    SetWindowIcon(window);
     // Keys are read as key presses; text input would only add events.
     SDL_StopTextInput();
     quitPromptShown = false;
