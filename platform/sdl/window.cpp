@@ -27,16 +27,10 @@ static bool quitPromptShown = false;
 
 static const char windowTitle[] = "molv - Thing Editor";
 
-// The window's surface that holds the picture of shownPixels, or nullptr when
-// none does yet (the window is new, or SDL replaced its surface after a
-// resize). Set by ShowScreen, cleared by OpenBackEndDisplay and closegraph.
-static SDL_Surface *surfaceShown = nullptr;
-// Size of surfaceShown when it was filled: SDL may give a resized window a
-// new surface at the old address. Set and read by ShowScreen.
-static int surfaceShownWidth = 0;
-static int surfaceShownHeight = 0;
 // The palette indices the window's surface shows now, row by row. Written
-// and read by ShowScreen.
+// and read by ShowScreen. A surface holds this picture once ShowScreen has
+// marked it, by pointing its userdata here: the surface SDL makes anew for
+// a resized window (perhaps at the old one's address) is unmarked.
 static uint8_t shownPixels[screenHeight][screenWidth];
 // The palette in the surface's pixel format. Set by ShowScreen with each new
 // surface.
@@ -226,7 +220,6 @@ bool OpenBackEndDisplay(char *reason, size_t reasonSize)
     // Keys are read as key presses; text input would only add events.
     SDL_StopTextInput();
     quitPromptShown = false;
-    surfaceShown = nullptr;
     // Shown before initgraph clears the buffer, which is no matter: the
     // screen reaches the window only when the program waits for a key.
     SDL_ShowWindow(window);
@@ -240,7 +233,6 @@ void closegraph()
 {
     CloseSpeaker();
     DestroyWindow();
-    surfaceShown = nullptr;
 }
 
 // ---- showing the screen in the window --------------------------------------
@@ -377,8 +369,7 @@ static void ShowScreen()
     if (surface == nullptr || surface->pixels == nullptr)
         return;
     PictureBox box = PlacePicture(surface->w, surface->h);
-    bool fresh = surface != surfaceShown || surface->w != surfaceShownWidth || surface->h != surfaceShownHeight;
-    if (fresh) {
+    if (surface->userdata != shownPixels) {
         // A new surface holds nothing yet: black around the picture, and
         // the picture converted whole.
         for (int i = 0; i < paletteSize; ++i) {
@@ -391,9 +382,7 @@ static void ShowScreen()
         for (int y = 0; y < screenHeight; ++y)
             ConvertRow(surface, box, y);
         memcpy(shownPixels, screenPixels, sizeof shownPixels);
-        surfaceShown = surface;
-        surfaceShownWidth = surface->w;
-        surfaceShownHeight = surface->h;
+        surface->userdata = shownPixels;
         wholeWindowWanted = false;
         SDL_UpdateWindowSurface(window);
         return;
