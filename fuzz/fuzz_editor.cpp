@@ -244,8 +244,7 @@ uint16_t WaitForKey()
 }
 
 // The screen opens as in every back end (initgraph of the shared screen);
-// there is no display to show it. A font that fails to load ends the session
-// with the program's graphics error, which is a finding like any other.
+// there is no display to show it.
 bool OpenBackEndDisplay(char *, size_t)
 {
     return true;

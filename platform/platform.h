@@ -20,7 +20,6 @@ constexpr int VGAHI = 2;
 // graphresult codes. 0 means the screen is open; failures are negative.
 constexpr int grOk = 0;
 constexpr int grNoDisplay = -2;   // no display could be opened
-constexpr int grNoFont = -3;      // the stroked font could not be loaded
 constexpr int grInvalidMode = -10;
 
 // Screen geometry and the 16-colour palette indices in use.
@@ -51,7 +50,8 @@ int getcolor();
 void cleardevice();
 // Bresenham line including both end points, clipped at the screen edges.
 void line(int x1, int y1, int x2, int y2);
-// Draws text in the stroked font, top-left corner of the first letter at (x, y).
+// Draws text in the stroked font, top-left corner of the first letter at (x, y),
+// letters six pixels apart, in the drawing colour; nothing behind it is erased.
 void outtextxy(int x, int y, const char *text);
 void closegraph();
 
