@@ -67,8 +67,20 @@ void FrameComplete();
 // ---- keyboard -------------------------------------------------------------
 
 // Waits for one keystroke and returns its BIOS value: character code in the
-// low byte, PC scan code (set 1) in the high byte.
+// low byte, PC scan code (set 1) in the high byte. A request to close the
+// window ends the wait too: WaitForKey then sets windowCloseRequested and
+// returns 0.
 uint16_t WaitForKey();
+
+// Set by a back end's WaitForKey when the user asked to close the window;
+// the program reads it after each key and clears it once it has asked
+// whether to quit.
+extern bool windowCloseRequested;
+
+// Called by a back end when its display has gone away under the program (the
+// connection to the X server lost). Provided by the program, which ends the
+// run there; it must not return.
+[[noreturn]] void DisplayLost();
 
 // ---- speaker --------------------------------------------------------------
 

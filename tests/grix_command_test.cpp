@@ -4,6 +4,7 @@
 #include "tests/grix_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -323,6 +324,41 @@ TEST(GrixFailures, OutputThatIsTheWadIsRefused)
         ASSERT_TRUE(ReadFile(wad, text));
         EXPECT_EQ(text, std::string(bytes.begin(), bytes.end()));
         EXPECT_EQ(ListFolder(folder.path), (std::vector<std::string>{"doom.wad", "in.dat", "link.wad"}));
+    }
+}
+
+// The new WAD must not replace the thing file it is made from, whichever
+// name leads to that file; nothing is written.
+TEST(GrixFailures, OutputThatIsTheInputIsRefused)
+{
+    TempFolder folder;
+    const std::string wad = folder / "doom.wad";
+    WriteFile(wad, BuildWad(SimpleLevel("E1M1", square, sides, {{32, 32, 90, 1, 7}})));
+    const std::string input = folder / "in.dat";
+    const std::string text = ThingFileText({{1, 2, 3, 4, 5}});
+    WriteFile(input, text);
+    ASSERT_EQ(symlink("in.dat", (folder / "link.dat").c_str()), 0);
+    ASSERT_EQ(link(input.c_str(), (folder / "hard.dat").c_str()), 0);
+    mkdir((folder / "sub").c_str(), 0755);
+    const std::vector<std::string> before = ListFolder(folder.path);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {input, input},                     // the same name
+        {input, folder / "sub/../in.dat"},  // another spelling
+        {input, folder / "link.dat"},       // a link to it
+        {folder / "link.dat", input},       // read through a link
+        {input, folder / "hard.dat"},       // a second name of the same file
+    };
+    for (const auto &[from, to] : cases) {
+        SCOPED_TRACE(from + " -> " + to);
+        RunResult result = RunGrix({wad, "INCLUDE_THINGS", "1", "1", from, to});
+        EXPECT_EQ(result.exitCode, 20);
+        EXPECT_EQ(result.out, grixBanner + std::string("Program Error: *** output file \"") + to +
+                                  "\" is the input file ***\n");
+        EXPECT_EQ(result.err, "");
+        std::string now;
+        ASSERT_TRUE(ReadFile(input, now));
+        EXPECT_EQ(now, text);
+        EXPECT_EQ(ListFolder(folder.path), before);
     }
 }
 

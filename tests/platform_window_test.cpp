@@ -156,6 +156,10 @@ struct WindowTest : ::testing::Test {
                             dir + "/molv.err");
     }
 
+    // Starts molv and waits until its window shows the map; the window's id,
+    // or "" when it never did.
+    std::string StartOnTheMap(Background &molv);
+
     std::string Log() const
     {
         std::string out, err;
@@ -309,6 +313,132 @@ TEST_F(WindowTest, ClosingAsksFirstAndClosingAgainConfirms)
     EXPECT_EQ(molv.exitCode, 0);
     EXPECT_FALSE(FileExists(output));
     Stop(molv);
+}
+
+std::string WindowTest::StartOnTheMap(Background &molv)
+{
+    molv = StartMolv();
+    std::string window = WaitForWindow();
+    WindowImage image;
+    return !window.empty() && WaitForPicture(window, ShowsTheMap, image) ? window : "";
+}
+
+// The panel's detail line: a thing lies under the centre mark.
+bool ShowsASelectedThing(const WindowImage &image)
+{
+    int scale = image.width / 640;
+    return scale >= 1 && image.Count(cyan, 20 * scale, 470 * scale, image.width, 480 * scale) > 20 * scale;
+}
+
+// Closing the window while the type picker waits ends the menu and asks
+// whether to quit: closing once more confirms, and the value entry takes no
+// digits from a close.
+TEST_F(WindowTest, ClosingDuringThePickerAsksToQuit)
+{
+    const std::vector<std::vector<std::string>> menus = {{"t"}, {"t", "1"}, {"t", "5"}, {"t", "5", "1", "2"}};
+    for (const std::vector<std::string> &menu : menus) {
+        SCOPED_TRACE(menu.size());
+        Background molv;
+        std::string window = StartOnTheMap(molv);
+        ASSERT_FALSE(window.empty()) << Log();
+        Type(window, {"Insert"});
+        Type(window, menu);
+        RequestClose(window);
+        RequestClose(window);
+        EXPECT_TRUE(WaitFor(molv, 20s)) << Log();
+        EXPECT_EQ(molv.exitCode, 0) << Log();
+        EXPECT_FALSE(FileExists(output));
+        Stop(molv);
+    }
+    // Cancelling the prompt goes back to editing with the type as before T.
+    Background molv;
+    std::string window = StartOnTheMap(molv);
+    ASSERT_FALSE(window.empty()) << Log();
+    Type(window, {"t", "5", "1", "2"});
+    RequestClose(window);
+    Type(window, {"Escape", "Insert", "e"});
+    ASSERT_TRUE(WaitFor(molv, 20s)) << Log();
+    EXPECT_EQ(molv.exitCode, 0) << Log();
+    std::vector<std::string> lines = SavedLines();
+    ASSERT_EQ(lines.size(), things.size() + 4) << Log();
+    std::istringstream inserted(lines[lines.size() - 2]);
+    std::vector<int> fields(5);
+    for (int &field : fields)
+        inserted >> field;
+    EXPECT_EQ(fields[3], 3004);
+    Stop(molv);
+}
+
+const std::string molvStart =
+    "Varnholt, ver 2.00, Thing Editor.\n"
+    "Places the things of one DOOM level; free software under the GPL.\n\n"
+    "Reading 2 things...\n";
+
+// A session ended from outside keeps a changed list in a file of its own
+// beside the output, never over the output, and ends with exit code 20.
+TEST_F(WindowTest, SignalsAndALostDisplaySaveTheEditsBesideTheOutput)
+{
+    WriteFile(dir + "/keys.txt", "Ins e");
+    RunResult replayed = RunProgram(BinaryPath("molv-replay"),
+                                    {"--keys", dir + "/keys.txt", "--", wad, "1", "1", input, dir + "/edited.dat"});
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.out;
+    std::string edited;
+    ASSERT_TRUE(ReadFile(dir + "/edited.dat", edited));
+    const std::string old = "the output as it was\r\n";
+    struct Case {
+        const char *what;
+        int signal;            // 0: the X server goes away
+        bool edit;             // Ins before the end
+        std::vector<std::string> existing;   // files there before the run
+        std::string line;      // after the start
+        std::string saved;     // the file that gets the edits, or none
+    };
+    const std::string savedTo = "edits saved to \"" + output;
+    const Case cases[] = {
+        {"SIGTERM", SIGTERM, true, {}, "editing ended by a signal, " + savedTo + ".save\"", output + ".save"},
+        {"SIGHUP, output and one save there", SIGHUP, true, {output, output + ".save"},
+         "editing ended by a signal, " + savedTo + ".save.1\"", output + ".save.1"},
+        {"SIGTERM without an edit", SIGTERM, false, {output}, "editing ended by a signal, no edits to save", ""},
+        // Last, since it takes the X server away.
+        {"display gone", 0, true, {output}, "the display was lost, " + savedTo + ".save\"", output + ".save"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char *suffix : {"", ".save", ".save.1"})
+            unlink((output + suffix).c_str());
+        for (const std::string &file : c.existing)
+            WriteFile(file, old);
+        Background molv;
+        std::string window = StartOnTheMap(molv);
+        ASSERT_FALSE(window.empty()) << Log();
+        if (c.edit) {
+            WindowImage image;
+            Type(window, {"Insert"});
+            ASSERT_TRUE(WaitForPicture(window, ShowsASelectedThing, image)) << Log();
+        }
+        if (c.signal != 0)
+            kill(molv.pid, c.signal);
+        else
+            Stop(server);
+        ASSERT_TRUE(WaitFor(molv, 20s)) << Log();
+        EXPECT_EQ(molv.exitCode, 20);
+        std::string out;
+        ReadFile(dir + "/molv.out", out);
+        EXPECT_EQ(out, molvStart + "Program Error: *** " + c.line + " ***\n");
+        for (const std::string &file : c.existing) {
+            std::string text;
+            EXPECT_TRUE(ReadFile(file, text));
+            EXPECT_EQ(text, old) << file;
+        }
+        if (!c.saved.empty()) {
+            std::string text;
+            EXPECT_TRUE(ReadFile(c.saved, text));
+            EXPECT_EQ(text, edited);
+        } else {
+            EXPECT_FALSE(FileExists(output + ".save"));
+        }
+        Stop(molv);
+    }
 }
 
 // Pixels of the window that differ from the 1280x960 reference picture

@@ -5,6 +5,7 @@
 #include "driver/errors.h"
 #include "driver/settings.h"
 
+#include <cstdio>
 #include <cstring>
 
 // Where each field's number starts in a thing line: the separating space
@@ -112,6 +113,40 @@ void ReadThingsFileQuietly()
     ReadThings(false);
 }
 
+int FormatDecimal(int value, int width, char *text)
+{
+    char digits[12];
+    int count = 0;
+    // Works on the negative side, which holds every int including INT_MIN.
+    int rest = value < 0 ? value : -value;
+    do {
+        digits[count++] = static_cast<char>('0' - rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (value < 0)
+        digits[count++] = '-';
+    int length = 0;
+    while (length < width - count)
+        text[length++] = ' ';
+    while (count > 0)
+        text[length++] = digits[--count];
+    return length;
+}
+
+int FormatThingLine(const Thing *thing, char *text)
+{
+    const int16_t fields[5] = {thing->x, thing->y, thing->angle, thing->type, thing->when};
+    int length = 0;
+    for (int i = 0; i < 5; ++i) {
+        if (i > 0)
+            text[length++] = ' ';
+        length += FormatDecimal(fields[i], 5, text + length);
+    }
+    text[length++] = '\r';
+    text[length++] = '\n';
+    return length;
+}
+
 void WriteThingsFile()
 {
     if (thingList.head == nullptr)
@@ -120,9 +155,18 @@ void WriteThingsFile()
     printf("Saving %d things...\n", thingList.count);
     WriteDataText("VNH - THINGS\n");
     WriteDataText("%d\n", thingList.count);
+    char line[thingLineMax];
     for (Thing *thing = thingList.head; thing != nullptr; thing = thing->next)
-        WriteDataText("%5d %5d %5d %5d %5d\n", thing->x, thing->y, thing->angle, thing->type,
-                      thing->when);
+        WriteDataBytes(line, static_cast<size_t>(FormatThingLine(thing, line)));
     WriteDataText("END\n");
     CloseDataFile();
+}
+
+void SaveEditedThings()
+{
+    if (thingList.head != nullptr) {
+        WriteThingsFile();
+        return;
+    }
+    printf("No things left to save: \"%s\" was not written.\n", runSettings.outputFileName);
 }

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
-#include <sys/stat.h>
 
 GrixCommand grixCommand;
 bool jsonReport = false;
@@ -70,15 +69,18 @@ void ParseGrixArguments(int argumentCount, char **arguments)
     }
 }
 
-// The output replaces its target by a rename, so an output that names the WAD
-// (or a link to it) would replace the WAD, which is only ever read.
-static void RefuseWritingWad()
+// The output replaces its target, so an output that names the WAD (or a link
+// to it) would replace the WAD, which is only ever read, and one that names
+// the input would replace the things it is made from.
+static void RefuseWritingSources()
 {
-    struct stat wad, output;
-    if (runSettings.outputFileName != nullptr && stat(runSettings.wadFileName, &wad) == 0 &&
-        stat(runSettings.outputFileName, &output) == 0 && wad.st_dev == output.st_dev &&
-        wad.st_ino == output.st_ino)
-        ProgramError("output file \"%s\" is the WAD file itself", runSettings.outputFileName);
+    const char *output = runSettings.outputFileName;
+    if (output == nullptr)
+        return;
+    if (NamesSameFile(runSettings.wadFileName, output))
+        ProgramError("output file \"%s\" is the WAD file itself", output);
+    if (runSettings.inputFileName != nullptr && NamesSameFile(runSettings.inputFileName, output))
+        ProgramError("output file \"%s\" is the input file", output);
 }
 
 int RunGrix(int argumentCount, char **arguments)
@@ -88,7 +90,7 @@ int RunGrix(int argumentCount, char **arguments)
           strcmp(arguments[6], "--json") == 0))
         PrintBanner("Thing Extractor", "Extracts and includes the things of a DOOM level");
     ParseGrixArguments(argumentCount, arguments);
-    RefuseWritingWad();
+    RefuseWritingSources();
     OpenWad(runSettings.wadFileName);
     if (grixCommand == listLevels) {
         ListLevels();

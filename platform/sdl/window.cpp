@@ -19,12 +19,6 @@
 // shows the screen in it.
 static SDL_Window *window = nullptr;
 
-// True while the last key handed to the program was Q or q, typed or made by
-// a close request, and no picture has been finished since: the program is
-// then showing its quit prompt, so the next close request confirms it.
-// Written by WaitForKey and FrameComplete.
-static bool quitPromptShown = false;
-
 static const char windowTitle[] = "molv - Thing Editor";
 
 // The palette indices the window's surface shows now, row by row. Written
@@ -192,8 +186,8 @@ static int StartingScale()
 
 bool OpenBackEndDisplay(char *reason, size_t reasonSize)
 {
-    // Ctrl+C and kill end the program as they end any other; only the
-    // window's own close button turns into a key.
+    // Signals are the program's own to handle (it keeps the edits on
+    // SIGTERM and SIGHUP); SDL turns none of them into a close request.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // An editor waiting for a key is idle: the screen saver may come.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -219,7 +213,7 @@ bool OpenBackEndDisplay(char *reason, size_t reasonSize)
     SetWindowIcon(window);
     // Keys are read as key presses; text input would only add events.
     SDL_StopTextInput();
-    quitPromptShown = false;
+    WatchDisplayConnection();
     // Shown before initgraph clears the buffer, which is no matter: the
     // screen reaches the window only when the program waits for a key.
     SDL_ShowWindow(window);
@@ -412,7 +406,6 @@ static void ShowScreen()
 
 void FrameComplete()
 {
-    quitPromptShown = false;
 }
 
 static unsigned ModifierBits(Uint16 mod)
@@ -437,19 +430,19 @@ static void ToggleFullScreen()
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-static uint16_t HandKey(uint16_t key)
+// A close request is no key: the program asks whether to quit.
+static uint16_t CloseRequest()
 {
-    int character = key & 0xFF;
-    quitPromptShown = character == 'q' || character == 'Q';
-    return key;
+    windowCloseRequested = true;
+    return 0;
 }
 
 uint16_t WaitForKey()
 {
     if (window == nullptr) {
         // Without a window there is nobody to press a key: the program is
-        // told to quit, and told yes when it asks.
-        return HandKey(quitPromptShown ? 0x1579 : 0x1071);
+        // asked to close, and asked again when it asks whether to quit.
+        return CloseRequest();
     }
     ShowScreen();
     // The events already waiting came while the program was drawing or
@@ -487,13 +480,11 @@ uint16_t WaitForKey()
             }
             uint16_t key = BiosKeyFor(keysym.scancode, ModifierBits(keysym.mod));
             if (key != 0)
-                return HandKey(key);
+                return key;
             break;
         }
         case SDL_QUIT:
-            // Closing the window is Q, so the program asks before it drops
-            // the edits; closing it again while it asks is the answer yes.
-            return HandKey(quitPromptShown ? 0x1579 : 0x1071);
+            return CloseRequest();
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
             case SDL_WINDOWEVENT_EXPOSED:
