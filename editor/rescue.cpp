@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The end of a session cut short by SIGTERM, SIGHUP or the loss of the
-// display: the edits of a changed list go to a file beside the output file,
+// The end of a session cut short by SIGTERM, SIGHUP, SIGINT (Ctrl+C in the
+// terminal) or the loss of the display: the edits of a changed list go to a file beside the output file,
 // never over it, and the run ends with exit code 20.
 //
 // The end runs in a signal handler, so it uses only calls that are safe
@@ -161,11 +161,12 @@ void GuardEdits(const char *outputName)
     sigemptyset(&guardedSignals);
     sigaddset(&guardedSignals, SIGTERM);
     sigaddset(&guardedSignals, SIGHUP);
+    sigaddset(&guardedSignals, SIGINT);
     struct sigaction action;
     memset(&action, 0, sizeof action);
     action.sa_handler = EndBySignal;
     action.sa_mask = guardedSignals;
-    const int signalNumbers[] = {SIGTERM, SIGHUP};
+    const int signalNumbers[] = {SIGTERM, SIGHUP, SIGINT};
     for (int signalNumber : signalNumbers) {
         // A signal the caller told the program to ignore (nohup) stays ignored.
         struct sigaction previous;

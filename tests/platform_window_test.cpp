@@ -398,6 +398,8 @@ TEST_F(WindowTest, SignalsAndALostDisplaySaveTheEditsBesideTheOutput)
         {"SIGTERM", SIGTERM, true, {}, "editing ended by a signal, " + savedTo + ".save\"", output + ".save"},
         {"SIGHUP, output and one save there", SIGHUP, true, {output, output + ".save"},
          "editing ended by a signal, " + savedTo + ".save.1\"", output + ".save.1"},
+        {"SIGINT (Ctrl+C in the terminal)", SIGINT, true, {output},
+         "editing ended by a signal, " + savedTo + ".save\"", output + ".save"},
         {"SIGTERM without an edit", SIGTERM, false, {output}, "editing ended by a signal, no edits to save", ""},
         // Last, since it takes the X server away.
         {"display gone", 0, true, {output}, "the display was lost, " + savedTo + ".save\"", output + ".save"},
