@@ -86,6 +86,7 @@ extern std::string benchWorkDir;
 // Registers the benchmarks of each file.
 void RegisterDrawBenchmarks();
 void RegisterFileBenchmarks();
+void RegisterCheckBenchmarks();
 
 // Prints the hash of the frame of every drawing case, for the table of
 // frames known to be right (frame_hashes.h).

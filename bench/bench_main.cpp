@@ -34,6 +34,7 @@ int main(int argc, char **argv)
     }
     RegisterDrawBenchmarks();
     RegisterFileBenchmarks();
+    RegisterCheckBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

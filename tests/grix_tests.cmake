@@ -14,6 +14,10 @@ target_link_libraries(grix_tests PRIVATE molv_test_support molv_flags nlohmann_j
 target_compile_definitions(grix_tests PRIVATE GRIX_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 add_dependencies(grix_tests grix molv-replay)
 gtest_discover_tests(grix_tests DISCOVERY_TIMEOUT 60)
+# The checks' grids against the plain scans, called in the test's own process.
+add_executable(grix_check_grid_tests grix_check_grid_test.cpp)
+target_link_libraries(grix_check_grid_tests PRIVATE grix_check_reference molv_test_support molv_flags)
+gtest_discover_tests(grix_check_grid_tests DISCOVERY_TIMEOUT 60)
 # The page of what the checks find on Freedoom's levels is what they find.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME GrixCheckFreedoom.WarningsPageIsCurrent

@@ -18,10 +18,8 @@ const Thing **checkedThings = nullptr;
 
 constexpr int16_t deathmatchStartType = 11;
 constexpr int32_t playerRadius = 16;
-constexpr int32_t largestRadius = 128;
 constexpr uint16_t skillBits = 7;
 constexpr uint16_t multiplayerOnly = 16;
-constexpr uint16_t linedefImpassable = 1;
 constexpr int maxDeathmatchStarts = 10;
 
 // Damage per unit of ammunition in halves, averaged over the engine's random
@@ -87,7 +85,7 @@ static uint16_t InMode(uint16_t skills, GameMode mode)
     return static_cast<uint16_t>(skills << (3 * mode));
 }
 
-static uint16_t Appearances(const Thing *thing)
+uint16_t Appearances(const Thing *thing)
 {
     int16_t type = thing->type;
     if (type <= 0)
@@ -157,12 +155,6 @@ static void AddUpSkills(int32_t count)
     }
 }
 
-static bool IsMapLinedef(int32_t linedef)
-{
-    return levelMap.linedefStart[linedef] < levelMap.numVertices &&
-           levelMap.linedefEnd[linedef] < levelMap.numVertices;
-}
-
 // The sector of a sidedef number, or -1 when it names no sidedef or its
 // sidedef no sector.
 static int32_t SectorOfSide(uint16_t side)
@@ -184,37 +176,95 @@ static void Turn(int32_t &x, int32_t &y, int quarterTurns)
     }
 }
 
-// The sector on the facing side of the first linedef that a ray from the
-// point crosses (east, after the map is turned), or -1 when that side has no
-// sidedef or no linedef is crossed. The ray runs half a unit above the point,
-// so it never passes through a vertex, all of which have whole coordinates.
-static int32_t SectorAlongRay(int32_t pointX, int32_t pointY, int quarterTurns)
+// Whether a ray east from the point, after the map is turned, crosses the
+// linedef, where, and whether it meets the linedef's back. The ray runs half
+// a unit above the point, so it never passes through a vertex, all of which
+// have whole coordinates.
+static bool RayCrosses(int32_t linedef, int32_t pointX, int32_t pointY, int quarterTurns, double &crossX,
+                       bool &meetsBack)
 {
-    Turn(pointX, pointY, quarterTurns);
-    bool found = false;
-    double nearestX = 0;
-    int32_t sector = -1;
-    for (int32_t i = 0; i < levelMap.numLinedefs; ++i) {
-        if (!IsMapLinedef(i))
-            continue;
-        int32_t x1 = levelMap.vertexX[levelMap.linedefStart[i]];
-        int32_t y1 = levelMap.vertexY[levelMap.linedefStart[i]];
-        int32_t x2 = levelMap.vertexX[levelMap.linedefEnd[i]];
-        int32_t y2 = levelMap.vertexY[levelMap.linedefEnd[i]];
-        Turn(x1, y1, quarterTurns);
-        Turn(x2, y2, quarterTurns);
-        if ((y1 > pointY) == (y2 > pointY))
-            continue;
-        double crossX = x1 + (pointY + 0.5 - y1) * (x2 - x1) / (y2 - y1);
-        if (crossX < pointX || (found && crossX >= nearestX))
-            continue;
-        found = true;
-        nearestX = crossX;
-        // The front sidedef lies to the right of the way from start to end:
-        // a linedef that runs north shows the point, west of it, its back.
-        sector = SectorOfSide(y2 > y1 ? levelMap.linedefBack[i] : levelMap.linedefFront[i]);
+    int32_t x1 = levelMap.vertexX[levelMap.linedefStart[linedef]];
+    int32_t y1 = levelMap.vertexY[levelMap.linedefStart[linedef]];
+    int32_t x2 = levelMap.vertexX[levelMap.linedefEnd[linedef]];
+    int32_t y2 = levelMap.vertexY[levelMap.linedefEnd[linedef]];
+    Turn(x1, y1, quarterTurns);
+    Turn(x2, y2, quarterTurns);
+    if ((y1 > pointY) == (y2 > pointY))
+        return false;
+    crossX = x1 + (pointY + 0.5 - y1) * (x2 - x1) / (y2 - y1);
+    // The front sidedef lies to the right of the way from start to end:
+    // a linedef that runs north shows the point, west of it, its back.
+    meetsBack = y2 > y1;
+    return crossX >= pointX;
+}
+
+// The ray walks the cells of its row (east and west) or column (north and
+// south) of mapLineGrid away from the point, from one cell behind it. A
+// linedef met first in a later cell crosses the ray at or beyond that
+// cell's near edge, so once the nearest crossing so far lies before the
+// edge of the cells walked, no later cell can hold a nearer one. Of two
+// crossings at one place the linedef listed first wins.
+int32_t SectorAlongRay(int32_t pointX, int32_t pointY, int quarterTurns)
+{
+    const CellGrid &grid = mapLineGrid;
+    int32_t lane, cell, step, cells;
+    bool alongRow = quarterTurns % 2 == 0;
+    switch (quarterTurns) {
+    case 0:     // east, half a unit north of the point
+        lane = GridRow(grid, pointY);
+        cell = GridColumn(grid, pointX) - 1;
+        step = 1;
+        break;
+    case 1:     // south, half a unit east
+        lane = GridColumn(grid, pointX);
+        cell = GridRow(grid, pointY) + 1;
+        step = -1;
+        break;
+    case 2:     // west, half a unit south
+        lane = GridRow(grid, pointY - 1);
+        cell = GridColumn(grid, pointX) + 1;
+        step = -1;
+        break;
+    default:    // north, half a unit west
+        lane = GridColumn(grid, pointX - 1);
+        cell = GridRow(grid, pointY) - 1;
+        step = 1;
+        break;
     }
-    return sector;
+    cells = alongRow ? grid.columns : grid.rows;
+    if (lane < 0 || lane >= (alongRow ? grid.rows : grid.columns))
+        return -1;
+    cell = std::clamp(cell, 0, cells - 1);
+    Turn(pointX, pointY, quarterTurns);
+    bool found = false, nearestMeetsBack = false;
+    double nearestX = 0;
+    int32_t nearest = -1;
+    for (; cell >= 0 && cell < cells; cell += step) {
+        int32_t index = alongRow ? lane * grid.columns + cell : cell * grid.columns + lane;
+        for (int32_t at = grid.cellStart[index]; at < grid.cellStart[index + 1]; ++at) {
+            int32_t linedef = grid.items[at];
+            double crossX;
+            bool meetsBack;
+            if (!RayCrosses(linedef, pointX, pointY, quarterTurns, crossX, meetsBack))
+                continue;
+            if (found && (crossX > nearestX || (crossX == nearestX && linedef > nearest)))
+                continue;
+            found = true;
+            nearestX = crossX;
+            nearest = linedef;
+            nearestMeetsBack = meetsBack;
+        }
+        // The edge of the cells walked, in the turned map's east.
+        int64_t edge = quarterTurns == 0   ? grid.originX + int64_t{cell + 1} * grid.cellSize
+                       : quarterTurns == 1 ? -(grid.originY + int64_t{cell} * grid.cellSize)
+                       : quarterTurns == 2 ? -(grid.originX + int64_t{cell} * grid.cellSize)
+                                           : grid.originY + int64_t{cell + 1} * grid.cellSize;
+        if (found && nearestX < static_cast<double>(edge))
+            break;
+    }
+    if (!found)
+        return -1;
+    return SectorOfSide(nearestMeetsBack ? levelMap.linedefBack[nearest] : levelMap.linedefFront[nearest]);
 }
 
 // A thing stands outside the map when a ray in each of the four directions
@@ -229,44 +279,62 @@ static bool StandsOutside(const Thing *thing)
     return true;
 }
 
-// The first one-sided or impassable linedef that the square of the radius
-// around the point crosses, or -1. Touching is not crossing, as in the
-// engine's own test of a thing against a line.
-static int32_t WallCrossed(int32_t x, int32_t y, int32_t radius)
+// Whether the square crosses the linedef. Touching is not crossing, as in
+// the engine's own test of a thing against a line.
+static bool SquareCrosses(int32_t linedef, int32_t left, int32_t right, int32_t bottom, int32_t top)
 {
-    int32_t left = x - radius, right = x + radius, bottom = y - radius, top = y + radius;
-    for (int32_t i = 0; i < levelMap.numLinedefs; ++i) {
-        if (!IsMapLinedef(i))
-            continue;
-        bool oneSided = levelMap.linedefBack[i] >= levelMap.numSidedefs;
-        if (!oneSided && (levelMap.linedefFlags[i] & linedefImpassable) == 0)
-            continue;
-        int32_t x1 = levelMap.vertexX[levelMap.linedefStart[i]];
-        int32_t y1 = levelMap.vertexY[levelMap.linedefStart[i]];
-        int32_t x2 = levelMap.vertexX[levelMap.linedefEnd[i]];
-        int32_t y2 = levelMap.vertexY[levelMap.linedefEnd[i]];
-        if (right <= std::min(x1, x2) || left >= std::max(x1, x2) || top <= std::min(y1, y2) ||
-            bottom >= std::max(y1, y2))
-            continue;
-        // Within the linedef's box, the square crosses the line when its
-        // corners lie on both sides of it.
-        int64_t dx = x2 - x1, dy = y2 - y1;
-        bool ahead = false, behind = false;
-        const int32_t cornerX[4] = {left, left, right, right};
-        const int32_t cornerY[4] = {bottom, top, bottom, top};
-        for (int corner = 0; corner < 4; ++corner) {
-            int64_t side = dx * (cornerY[corner] - y1) - dy * (cornerX[corner] - x1);
-            ahead = ahead || side > 0;
-            behind = behind || side < 0;
-        }
-        if (ahead && behind)
-            return i;
+    int32_t x1 = levelMap.vertexX[levelMap.linedefStart[linedef]];
+    int32_t y1 = levelMap.vertexY[levelMap.linedefStart[linedef]];
+    int32_t x2 = levelMap.vertexX[levelMap.linedefEnd[linedef]];
+    int32_t y2 = levelMap.vertexY[levelMap.linedefEnd[linedef]];
+    if (right <= std::min(x1, x2) || left >= std::max(x1, x2) || top <= std::min(y1, y2) ||
+        bottom >= std::max(y1, y2))
+        return false;
+    // Within the linedef's box, the square crosses the line when its
+    // corners lie on both sides of it.
+    int64_t dx = x2 - x1, dy = y2 - y1;
+    bool ahead = false, behind = false;
+    const int32_t cornerX[4] = {left, left, right, right};
+    const int32_t cornerY[4] = {bottom, top, bottom, top};
+    for (int corner = 0; corner < 4; ++corner) {
+        int64_t side = dx * (cornerY[corner] - y1) - dy * (cornerX[corner] - x1);
+        ahead = ahead || side > 0;
+        behind = behind || side < 0;
     }
-    return -1;
+    return ahead && behind;
 }
 
-// The radius of a thing that blocks movement, or 0.
-static int32_t SolidRadius(int16_t type)
+// A linedef the square crosses touches the closed square: where the line
+// meets the square beyond the linedef's ends, the square holds an end too.
+// So only the cells of wallLineGrid under the square matter; in each, the
+// linedefs come in order, and the first crossed one is the cell's answer.
+int32_t WallCrossed(int32_t x, int32_t y, int32_t radius)
+{
+    const CellGrid &grid = wallLineGrid;
+    int32_t left = x - radius, right = x + radius, bottom = y - radius, top = y + radius;
+    int32_t firstColumn = std::max(GridColumn(grid, left), 0);
+    int32_t lastColumn = std::min(GridColumn(grid, right), grid.columns - 1);
+    int32_t firstRow = std::max(GridRow(grid, bottom), 0);
+    int32_t lastRow = std::min(GridRow(grid, top), grid.rows - 1);
+    int32_t first = -1;
+    for (int32_t row = firstRow; row <= lastRow; ++row) {
+        for (int32_t column = firstColumn; column <= lastColumn; ++column) {
+            int32_t index = row * grid.columns + column;
+            for (int32_t at = grid.cellStart[index]; at < grid.cellStart[index + 1]; ++at) {
+                int32_t linedef = grid.items[at];
+                if (first >= 0 && linedef >= first)
+                    break;
+                if (SquareCrosses(linedef, left, right, bottom, top)) {
+                    first = linedef;
+                    break;
+                }
+            }
+        }
+    }
+    return first;
+}
+
+int32_t SolidRadius(int16_t type)
 {
     if (IsStart(type))
         return playerRadius;
@@ -280,39 +348,67 @@ struct SolidThing {
     uint16_t games;
 };
 
-// For each thing, the first thing before it in the file whose square its own
-// overlaps while both appear in one game (firstOverlap, -1 for none), and how
-// many such things there are. Deathmatch starts are places to choose from,
-// not things, so two of them never collide.
-static void FindOverlaps(int32_t count, int32_t *firstOverlap, int32_t *overlaps)
+// Deathmatch starts are places to choose from, not things, so two of them
+// never collide. The solid things go into a grid of cells by their centres;
+// each looks only at the earlier ones in the cells within its radius and the
+// largest radius of them all.
+void FindOverlaps(int32_t count, int32_t *firstOverlap, int32_t *overlaps)
 {
-    SolidThing *solid = static_cast<SolidThing *>(MustAlloc(sizeof(SolidThing) * static_cast<size_t>(count)));
-    int32_t solidCount = 0;
+    SolidThing *solid = static_cast<SolidThing *>(MustAlloc(sizeof(SolidThing) * static_cast<size_t>(count + 1)));
+    int32_t solidCount = 0, largest = 0;
+    int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
     for (int32_t i = 0; i < count; ++i) {
         firstOverlap[i] = -1;
         overlaps[i] = 0;
         const Thing *thing = checkedThings[i];
         int32_t radius = SolidRadius(thing->type);
         uint16_t games = Appearances(thing);
-        if (radius > 0 && games != 0)
-            solid[solidCount++] = SolidThing{i, thing->x, thing->y, radius, games};
+        if (radius <= 0 || games == 0)
+            continue;
+        if (solidCount == 0) {
+            minX = maxX = thing->x;
+            minY = maxY = thing->y;
+        }
+        minX = std::min<int32_t>(minX, thing->x);
+        maxX = std::max<int32_t>(maxX, thing->x);
+        minY = std::min<int32_t>(minY, thing->y);
+        maxY = std::max<int32_t>(maxY, thing->y);
+        largest = std::max(largest, radius);
+        solid[solidCount++] = SolidThing{i, thing->x, thing->y, radius, games};
     }
-    std::sort(solid, solid + solidCount,
-              [](const SolidThing &a, const SolidThing &b) { return a.x < b.x; });
-    for (int32_t i = 0; i < solidCount; ++i) {
-        const SolidThing &a = solid[i];
-        for (int32_t j = i + 1; j < solidCount && solid[j].x - a.x < a.radius + largestRadius; ++j) {
-            const SolidThing &b = solid[j];
-            int32_t reach = a.radius + b.radius;
-            if (b.x - a.x >= reach || abs(b.y - a.y) >= reach || (a.games & b.games) == 0)
-                continue;
-            if (checkedThings[a.index]->type == deathmatchStartType &&
-                checkedThings[b.index]->type == deathmatchStartType)
-                continue;
-            int32_t earlier = std::min(a.index, b.index), later = std::max(a.index, b.index);
-            if (firstOverlap[later] < 0 || earlier < firstOverlap[later])
-                firstOverlap[later] = earlier;
-            ++overlaps[later];
+    CellGrid grid;
+    FrameGrid(grid, minX, minY, maxX, maxY, 2 * int64_t{solidCount} + 1024, 0, 0);
+    for (int32_t k = 0; k < solidCount; ++k)
+        AddToCell(grid, GridColumn(grid, solid[k].x), GridRow(grid, solid[k].y), k);
+    StartFilling(grid);
+    for (int32_t k = 0; k < solidCount; ++k)
+        AddToCell(grid, GridColumn(grid, solid[k].x), GridRow(grid, solid[k].y), k);
+
+    for (int32_t k = 0; k < solidCount; ++k) {
+        const SolidThing &a = solid[k];
+        int32_t near = a.radius + largest;
+        int32_t firstColumn = std::max(GridColumn(grid, a.x - near), 0);
+        int32_t lastColumn = std::min(GridColumn(grid, a.x + near), grid.columns - 1);
+        int32_t firstRow = std::max(GridRow(grid, a.y - near), 0);
+        int32_t lastRow = std::min(GridRow(grid, a.y + near), grid.rows - 1);
+        for (int32_t row = firstRow; row <= lastRow; ++row) {
+            for (int32_t column = firstColumn; column <= lastColumn; ++column) {
+                int32_t index = row * grid.columns + column;
+                for (int32_t at = grid.cellStart[index]; at < grid.cellStart[index + 1]; ++at) {
+                    if (grid.items[at] >= k)
+                        break;
+                    const SolidThing &b = solid[grid.items[at]];
+                    int32_t reach = a.radius + b.radius;
+                    if (abs(b.x - a.x) >= reach || abs(b.y - a.y) >= reach || (a.games & b.games) == 0)
+                        continue;
+                    if (checkedThings[a.index]->type == deathmatchStartType &&
+                        checkedThings[b.index]->type == deathmatchStartType)
+                        continue;
+                    if (firstOverlap[a.index] < 0 || b.index < firstOverlap[a.index])
+                        firstOverlap[a.index] = b.index;
+                    ++overlaps[a.index];
+                }
+            }
         }
     }
 }
@@ -397,6 +493,7 @@ void CheckThings()
             ++thingCheck.deathmatchStarts;
     }
     CheckStarts();
+    BuildLineGrids();
 
     int32_t *firstOverlap = static_cast<int32_t *>(MustAlloc(sizeof(int32_t) * static_cast<size_t>(count)));
     int32_t *overlaps = static_cast<int32_t *>(MustAlloc(sizeof(int32_t) * static_cast<size_t>(count)));

@@ -74,6 +74,88 @@ extern LevelMap levelMap;
 // SECTORS ends the run through ProgramError.
 void LoadLevelMap();
 
+// A uniform grid of square cells over a part of the map, like the engine's
+// blockmap: each cell lists the items (linedef or thing numbers) that may
+// touch it, in increasing order, so that a check looks only at what lies
+// near a place. Cell (column, row) covers originX + column * cellSize up to
+// the next column, and the same for rows; cell c's items are items[i] for
+// cellStart[c] <= i < cellStart[c + 1]. While a grid is being filled,
+// cursor is where each cell's next item goes; it is null while counting.
+struct CellGrid {
+    int32_t originX;
+    int32_t originY;
+    int32_t cellShift;          // cellSize is 1 << cellShift
+    int32_t cellSize;
+    int32_t columns;
+    int32_t rows;
+    int32_t *cellStart;
+    int32_t *items;
+    int32_t *cursor;
+};
+
+// Called by the builders: sets the grid over [minX, maxX] x [minY, maxY]
+// with cells of 128 units, doubled while there would be more than maxCells
+// cells or lineUnits / cellSize (the cells a set of lines of that total
+// width plus height passes through) would exceed maxCrossings; the counts
+// are zero and the grid counts. Cannot fail.
+void FrameGrid(CellGrid &grid, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, int64_t maxCells,
+               int64_t lineUnits, int64_t maxCrossings);
+
+// The column or row of a coordinate, which may lie outside the grid.
+int32_t GridColumn(const CellGrid &grid, int32_t x);
+int32_t GridRow(const CellGrid &grid, int32_t y);
+
+// Counts the item into the cell (while counting) or puts it there (while
+// filling). Items must come in increasing order, the same while counting
+// and filling.
+void AddToCell(CellGrid &grid, int32_t column, int32_t row, int32_t item);
+
+// Ends the count: makes room for the items and starts filling.
+void StartFilling(CellGrid &grid);
+
+// Adds the item to every cell the segment from (x1, y1) to (x2, y2) passes
+// through or touches, each once.
+void AddSegmentCells(CellGrid &grid, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t item);
+
+// Whether a linedef's vertexes are both the level's.
+bool IsMapLinedef(int32_t linedef);
+
+// Whether a linedef blocks things: one-sided or impassable.
+bool IsWallLinedef(int32_t linedef);
+
+// The level's linedefs of nonzero length by cell: all of them, for the rays
+// that find the sector a thing stands in, and the walls, for the things
+// stuck in one. Set by BuildLineGrids; read by SectorAlongRay and
+// WallCrossed.
+extern CellGrid mapLineGrid;
+extern CellGrid wallLineGrid;
+
+// Called by CheckThings (and by tests and benchmarks that ask the questions
+// below themselves) once levelMap is loaded. Cannot fail.
+void BuildLineGrids();
+
+// The sector on the facing side of the first linedef that a ray from the
+// point crosses, east after the map is turned by quarterTurns quarter turns
+// anticlockwise, or -1 when that side has no sidedef or no linedef is
+// crossed. Needs BuildLineGrids.
+int32_t SectorAlongRay(int32_t pointX, int32_t pointY, int quarterTurns);
+
+// The first one-sided or impassable linedef that the square of the radius
+// around the point crosses, or -1. Needs BuildLineGrids.
+int32_t WallCrossed(int32_t x, int32_t y, int32_t radius);
+
+// The radius of a thing that blocks movement, or 0.
+int32_t SolidRadius(int16_t type);
+
+// The games a thing appears in, one bit per skill class and game mode; 0
+// when it never appears.
+uint16_t Appearances(const Thing *thing);
+
+// For each of the count things of checkedThings, the first thing before it
+// whose square its own overlaps while both appear in one game (-1 for none),
+// and how many such things there are.
+void FindOverlaps(int32_t count, int32_t *firstOverlap, int32_t *overlaps);
+
 // What the things of one skill add up to.
 struct SkillTotals {
     int32_t things;
