@@ -149,7 +149,7 @@ status=0
 wait "$demo" || status=$?
 demo=""
 [ "$status" -eq 0 ] || fail "the demo ended with $status after quitting without saving"
-grep -qxF "molv saved nothing (it was left without saving, or nothing was inserted): no new WAD, no game." \
+grep -qxF "molv saved nothing (it was left without saving, nothing was changed, or every thing was deleted): no new WAD, no game." \
     "$dir/demo.out" || fail "the demo did not say that nothing was saved"
 [ ! -e "$dir/out/E2M4NEW.WAD" ] || fail "a new WAD was written although nothing was saved"
 ! grep -q "W_Init" "$dir/demo.out" || fail "the game was started although nothing was saved"

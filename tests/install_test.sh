@@ -35,6 +35,16 @@ check_tree()
             exit 1
         fi
     done
+    # The installed pages' links lead to installed files.
+    docs=$prefix/share/doc/molv
+    for page in "$docs"/*.md "$docs"/docs/*.md; do
+        for target in $(grep -o '](\([^)#:]*\)' "$page" | sed 's/^](//' | sort -u); do
+            if [ ! -e "$(dirname "$page")/$target" ]; then
+                echo "FAIL: $page links to $target, which was not installed"
+                exit 1
+            fi
+        done
+    done
     # Nothing goes astray: every file lies under the prefix's usual folders.
     stray=$(cd "$prefix" && find . -type f | grep -v -e '^\./share/' -e "^\./$games/" || true)
     if [ -n "$stray" ]; then
