@@ -151,7 +151,7 @@ std::string outputPath;
 
 void CheckBetweenKeys()
 {
-    int length = static_cast<int>(CheckedThingList().size());
+    int length = CheckedThingCount();
     if (length > lastCount + 1 || length < lastCount - 1)
         Finding("one key changed the list from %d to %d things", lastCount, length);
     inserted = inserted || length > lastCount;

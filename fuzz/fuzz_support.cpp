@@ -46,25 +46,29 @@ int GuardedRun(void (*body)())
 }
 
 // Standard output while a capture runs: a stream over a fixed buffer. The
-// program writes with printf, which goes through the stdout variable.
+// program writes with printf, which goes through the stdout variable. The
+// stream is opened once and wound back for each capture: a run makes several
+// captures, and clearing the buffer for each was a large part of a short run.
 static char captureBuffer[1 << 16];
+static FILE *captureStream = nullptr;
 static FILE *realStdout = nullptr;
 
 void BeginCapture()
 {
     fflush(stdout);
-    realStdout = stdout;
-    memset(captureBuffer, 0, sizeof captureBuffer);
-    stdout = fmemopen(captureBuffer, sizeof captureBuffer, "w");
-    if (stdout == nullptr)
+    if (captureStream == nullptr)
+        captureStream = fmemopen(captureBuffer, sizeof captureBuffer, "w");
+    if (captureStream == nullptr || fseek(captureStream, 0, SEEK_SET) != 0)
         Finding("cannot capture standard output");
+    clearerr(captureStream);
+    realStdout = stdout;
+    stdout = captureStream;
 }
 
 std::string EndCapture()
 {
     fflush(stdout);
     long length = ftell(stdout);
-    fclose(stdout);
     stdout = realStdout;
     if (length < 0 || static_cast<size_t>(length) >= sizeof captureBuffer)
         Finding("the program printed more than the capture holds");
@@ -165,10 +169,13 @@ void Finding(const char *format, ...)
     abort();
 }
 
-// The lowest free descriptor, which moves up when one is left open.
+// The lowest free descriptor, which moves up when one is left open. Copying
+// an open descriptor finds it without the path lookup of an open.
 static int LowestFreeDescriptor()
 {
-    int probe = open("/dev/null", O_RDONLY);
+    int probe = fcntl(STDERR_FILENO, F_DUPFD, 0);
+    if (probe < 0)
+        probe = open("/dev/null", O_RDONLY);
     if (probe >= 0)
         close(probe);
     return probe;
@@ -196,21 +203,37 @@ std::string ErrorLine(const std::string &message)
     return "Program Error: *** " + message + " ***\n";
 }
 
-std::vector<ThingFields> CheckedThingList()
+// The checks of CheckedThingList, collecting the things into things when it
+// is given; returns the length of the list.
+static int WalkThingList(std::vector<ThingFields> *things)
 {
-    std::vector<ThingFields> things;
+    int length = 0;
     const Thing *last = nullptr;
     for (const Thing *t = thingList.head; t != nullptr; t = t->next) {
-        if (things.size() >= static_cast<size_t>(maxThings))
+        if (length >= maxThings)
             Finding("the list does not end");
-        things.push_back({t->x, t->y, t->angle, t->type, t->when});
+        if (things != nullptr)
+            things->push_back({t->x, t->y, t->angle, t->type, t->when});
+        ++length;
         last = t;
     }
     if (thingList.tail != last)
         Finding("tail is not the last thing of the list");
     if ((thingList.head == nullptr) != (thingList.tail == nullptr))
         Finding("head and tail disagree about an empty list");
-    if (static_cast<size_t>(thingList.count) != things.size())
-        Finding("count %d, but the list holds %zu things", thingList.count, things.size());
+    if (thingList.count != length)
+        Finding("count %d, but the list holds %d things", thingList.count, length);
+    return length;
+}
+
+std::vector<ThingFields> CheckedThingList()
+{
+    std::vector<ThingFields> things;
+    WalkThingList(&things);
     return things;
+}
+
+int CheckedThingCount()
+{
+    return WalkThingList(nullptr);
 }
