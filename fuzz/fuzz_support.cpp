@@ -103,19 +103,45 @@ std::string ScratchPath(const char *name)
     return scratchFolder + "/" + name;
 }
 
+// The scratch files written so far. Each stays open for the life of the
+// process, above the descriptors a run uses (so that the descriptor check
+// does not see it), and writing it again costs no lookup of its path. The
+// program only ever reads these files, so the open one is always the one
+// its path names.
+struct ScratchFile {
+    std::string path;
+    int descriptor;
+};
+static std::vector<ScratchFile> scratchFiles;
+constexpr int firstKeptDescriptor = 100;
+
+static int ScratchDescriptor(const std::string &path)
+{
+    for (const ScratchFile &file : scratchFiles)
+        if (file.path == path)
+            return file.descriptor;
+    int opened = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    int kept = opened < 0 ? -1 : fcntl(opened, F_DUPFD_CLOEXEC, firstKeptDescriptor);
+    if (opened >= 0)
+        close(opened);
+    if (kept < 0)
+        Finding("cannot write scratch file %s", path.c_str());
+    scratchFiles.push_back({path, kept});
+    return kept;
+}
+
 void WriteScratchFile(const std::string &path, const uint8_t *data, size_t size)
 {
-    int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (descriptor < 0)
-        Finding("cannot write scratch file %s", path.c_str());
+    int descriptor = ScratchDescriptor(path);
     size_t done = 0;
     while (done < size) {
-        ssize_t n = write(descriptor, data + done, size - done);
+        ssize_t n = pwrite(descriptor, data + done, size - done, static_cast<off_t>(done));
         if (n <= 0)
             Finding("cannot write scratch file %s", path.c_str());
         done += static_cast<size_t>(n);
     }
-    close(descriptor);
+    if (ftruncate(descriptor, static_cast<off_t>(size)) != 0)
+        Finding("cannot write scratch file %s", path.c_str());
 }
 
 bool ReadWholeFile(const std::string &path, std::string &bytes)
