@@ -61,6 +61,20 @@ void DrawReferenceFrame(const BenchLevel &level, int16_t centreX, int16_t centre
 // 64-bit FNV-1a of screenPixels.
 uint64_t FrameHash();
 
+// Draws the view of the level (made current by UseLevel) with DrawMapView
+// and with DrawReferenceFrame, and compares the frames: "" when they are
+// equal, else what differs. hash is set to the FrameHash of DrawMapView's
+// frame.
+std::string CheckMapView(const BenchLevel &level, int16_t centreX, int16_t centreY, int16_t scale,
+                         uint64_t &hash);
+
+// The name of the benchmark case of an operation on a level at a scale.
+std::string CaseName(const char *operation, const BenchLevel &level, int16_t scale);
+
+// The hash the frame of a DrawMapView case (the view at the level's centre)
+// had before the drawing was optimised, or nullptr when no case has the name.
+const uint64_t *KnownFrameHash(const std::string &caseName);
+
 // SDL2's software renderer (platform/sdl/renderer_reference.h) on the
 // benchmark's own lines and levels.
 void SdlDrawSegments(const std::vector<ScreenSegment> &segments);

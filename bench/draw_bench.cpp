@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The drawing benchmarks: DrawMapView, line and the cleared frame, each beside SDL2's software renderer doing the same.
 #include "bench/bench.h"
-#include "bench/frame_hashes.h"
 #include "editor/editor.h"
 #include "platform/platform.h"
 
@@ -15,11 +14,6 @@
 static const int16_t benchScales[] = {1, 10, 40};
 
 static BenchLevel *const drawnLevels[] = {&freedoomE1M1, &freedoomE1M5, &syntheticLevel};
-
-static std::string CaseName(const char *operation, const BenchLevel &level, int16_t scale)
-{
-    return std::string(operation) + "/" + level.name + "/scale:" + std::to_string(scale);
-}
 
 // What the frame check found for each case, so that it runs once per case
 // however often the benchmark library calls the case. Written and read by
@@ -35,25 +29,15 @@ static const std::string &FrameCheck(const std::string &name, BenchLevel &level,
     if (known != frameCheckResults.end())
         return known->second;
     std::string &result = frameCheckResults[name];
-    int16_t centreX = CentreX(level);
-    int16_t centreY = CentreY(level);
     UseLevel(level);
-    DrawMapView(centreX, centreY, scale);
-    static uint8_t drawn[screenHeight][screenWidth];
-    memcpy(drawn, screenPixels, sizeof drawn);
-    uint64_t hash = FrameHash();
-    DrawReferenceFrame(level, centreX, centreY, scale);
-    if (memcmp(drawn, screenPixels, sizeof drawn) != 0) {
-        result = "frame differs from the reference rasterisation";
+    uint64_t hash = 0;
+    result = CheckMapView(level, CentreX(level), CentreY(level), scale, hash);
+    if (!result.empty())
         return result;
-    }
-    const KnownFrame *frame = nullptr;
-    for (const KnownFrame &candidate : knownFrames)
-        if (name == candidate.name)
-            frame = &candidate;
-    if (frame == nullptr)
+    const uint64_t *knownHash = KnownFrameHash(name);
+    if (knownHash == nullptr)
         result = "no known frame hash for this case";
-    else if (frame->hash != hash)
+    else if (*knownHash != hash)
         result = "frame differs from the frame known from before";
     return result;
 }

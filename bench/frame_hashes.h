@@ -14,15 +14,15 @@ struct KnownFrame {
 };
 
 static const KnownFrame knownFrames[] = {
-    {"DrawMapView/E1M1/scale:1", 0x0005e5da86a31f3dull},
-    {"DrawMapView/E1M1/scale:10", 0x58562a5fafc7f272ull},
-    {"DrawMapView/E1M1/scale:40", 0x7050a395d1e09c2bull},
-    {"DrawMapView/E1M5/scale:1", 0x0ee79f89e9841673ull},
-    {"DrawMapView/E1M5/scale:10", 0xfa8e38565f241d37ull},
-    {"DrawMapView/E1M5/scale:40", 0x33b33fcf4b3e1111ull},
-    {"DrawMapView/synthetic/scale:1", 0xb737758324d1fc37ull},
-    {"DrawMapView/synthetic/scale:10", 0x067f751fca9eaa7cull},
-    {"DrawMapView/synthetic/scale:40", 0xab1402eb9152e2eeull},
+    {"DrawMapView/E1M1/scale:1", 0x4f9f3e8658b44e16ull},
+    {"DrawMapView/E1M1/scale:10", 0xcebed3f7ab1da95eull},
+    {"DrawMapView/E1M1/scale:40", 0x0fdcd3413fa28307ull},
+    {"DrawMapView/E1M5/scale:1", 0xb89425594fcc9ed2ull},
+    {"DrawMapView/E1M5/scale:10", 0xdc55b15093f5be54ull},
+    {"DrawMapView/E1M5/scale:40", 0x5eca32f1b0abe650ull},
+    {"DrawMapView/synthetic/scale:1", 0xd1e490c550320e30ull},
+    {"DrawMapView/synthetic/scale:10", 0x49f9f592d9807032ull},
+    {"DrawMapView/synthetic/scale:40", 0xe6bf552501c472f6ull},
 };
 
 #endif

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // molv-launch-timer: times a program from exec to its end, or to its first picture on the X display, with its peak memory.
 //
-//   molv-launch-timer [--runs N] [--cpu N] [--first-frame SECONDS [--watch-centre SIZE]]
+//   molv-launch-timer [--runs N] [--cpu N]
+//                     [--first-frame SECONDS [--watch-centre SIZE [--watch-at X,Y]] [--until-still MS]]
 //                     [--] PROGRAM ARG...
 //
 // Without --first-frame each run lasts from just before the fork until the
@@ -14,6 +15,11 @@
 // --watch-centre reads only a square of that size at the centre of the
 // screen, for a program whose picture is known to show there: reading the
 // whole screen keeps the X server busy and slows the program it serves.
+// --watch-at puts the square's top left corner there instead, for a window
+// that is not centred. --until-still times instead to the last change of the watched pixels
+// before they stay the same for MS milliseconds: a program that first shows
+// its empty window, its menus and panels, and only then its map, is timed to
+// its map.
 // --cpu runs the child on that one processor. Peak memory is
 // the child's ru_maxrss from wait4. Prints the median, the smallest and the
 // largest time of the runs and the median and largest peak memory, as
@@ -42,20 +48,24 @@ static double NowSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// The square of the screen that is read, centred on the screen; 0 for the
-// whole screen. Set by main from --watch-centre.
+// The square of the screen that is read, centred on the screen unless
+// watchedLeft is set (0 or more); size 0 for the whole screen. Set by main
+// from --watch-centre and --watch-at.
 static int watchedSize = 0;
+static int watchedLeft = -1;
+static int watchedTop = -1;
 
-// True when any watched pixel of the root window is not black.
-static bool ScreenShowsSomething(Display *display)
+// True when any watched pixel of the root window is not black. When shown is
+// given, the watched pixels are copied there.
+static bool ScreenShowsSomething(Display *display, std::vector<uint32_t> *shown = nullptr)
 {
     Window root = DefaultRootWindow(display);
     int width = DisplayWidth(display, DefaultScreen(display));
     int height = DisplayHeight(display, DefaultScreen(display));
     int left = 0, top = 0;
     if (watchedSize > 0 && watchedSize < width && watchedSize < height) {
-        left = (width - watchedSize) / 2;
-        top = (height - watchedSize) / 2;
+        left = watchedLeft >= 0 ? std::min(watchedLeft, width - watchedSize) : (width - watchedSize) / 2;
+        top = watchedTop >= 0 ? std::min(watchedTop, height - watchedSize) : (height - watchedSize) / 2;
         width = height = watchedSize;
     }
     XImage *image = XGetImage(display, root, left, top, static_cast<unsigned>(width), static_cast<unsigned>(height),
@@ -63,6 +73,17 @@ static bool ScreenShowsSomething(Display *display)
     if (image == nullptr)
         return false;
     bool found = false;
+    if (shown != nullptr) {
+        shown->resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int y = 0; y < height; ++y) {
+            uint32_t *to = shown->data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+            if (image->bits_per_pixel == 32)
+                memcpy(to, image->data + y * image->bytes_per_line, static_cast<size_t>(width) * 4);
+            else
+                for (int x = 0; x < width; ++x)
+                    to[x] = static_cast<uint32_t>(XGetPixel(image, x, y));
+        }
+    }
     if (image->bits_per_pixel == 32) {
         for (int y = 0; y < height && !found; ++y) {
             const uint32_t *row = reinterpret_cast<const uint32_t *>(image->data + y * image->bytes_per_line);
@@ -96,6 +117,7 @@ int main(int argc, char **argv)
     int runs = 10;
     int cpu = -1;
     double frameTimeout = 0;   // 0: time to the end of the process
+    double stillMs = 0;        // 0: time to the first picture
     int first = 1;
     while (first < argc && argv[first][0] == '-') {
         if (strcmp(argv[first], "--") == 0) {
@@ -111,6 +133,16 @@ int main(int argc, char **argv)
         } else if (strcmp(argv[first], "--cpu") == 0 && first + 1 < argc) {
             cpu = atoi(argv[first + 1]);
             first += 2;
+        } else if (strcmp(argv[first], "--watch-at") == 0 && first + 1 < argc) {
+            if (sscanf(argv[first + 1], "%d,%d", &watchedLeft, &watchedTop) != 2 || watchedLeft < 0 ||
+                watchedTop < 0) {
+                fprintf(stderr, "molv-launch-timer: --watch-at wants X,Y\n");
+                return 2;
+            }
+            first += 2;
+        } else if (strcmp(argv[first], "--until-still") == 0 && first + 1 < argc) {
+            stillMs = atof(argv[first + 1]);
+            first += 2;
         } else if (strcmp(argv[first], "--first-frame") == 0 && first + 1 < argc) {
             frameTimeout = atof(argv[first + 1]);
             first += 2;
@@ -120,7 +152,7 @@ int main(int argc, char **argv)
         }
     }
     if (first >= argc || runs < 1) {
-        fprintf(stderr, "usage: molv-launch-timer [--runs N] [--cpu N] [--first-frame SECONDS [--watch-centre SIZE]] [--] PROGRAM ARG...\n");
+        fprintf(stderr, "usage: molv-launch-timer [--runs N] [--cpu N] [--first-frame SECONDS [--watch-centre SIZE [--watch-at X,Y]] [--until-still MS]] [--] PROGRAM ARG...\n");
         return 2;
     }
     Display *display = nullptr;
@@ -161,10 +193,28 @@ int main(int argc, char **argv)
             _exit(127);
         }
         double end = 0;
+        std::vector<uint32_t> shown;
         if (display != nullptr) {
             for (;;) {
-                if (ScreenShowsSomething(display)) {
+                if (ScreenShowsSomething(display, &shown)) {
                     end = NowSeconds();
+                    if (stillMs <= 0)
+                        break;
+                    // Until the picture has come to rest: the run ends at its
+                    // last change.
+                    std::vector<uint32_t> now;
+                    double lastChange = end;
+                    while (NowSeconds() - lastChange < stillMs / 1000) {
+                        usleep(500);
+                        ScreenShowsSomething(display, &now);
+                        if (now != shown) {
+                            lastChange = NowSeconds();
+                            shown.swap(now);
+                        }
+                        if (lastChange - start > frameTimeout)
+                            break;
+                    }
+                    end = lastChange;
                     break;
                 }
                 int status;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The plain drawing path the timed frames are checked against: the map's lines in screen coordinates and a pixel-by-pixel rasteriser.
+// The plain drawing path the map view's frames are checked against: screen lines, a pixel-by-pixel rasteriser, the check.
 #include "bench/bench.h"
+#include "bench/frame_hashes.h"
 #include "catalogue/catalogue.h"
 #include "editor/editor.h"
 #include "platform/platform.h"
@@ -120,4 +121,39 @@ uint64_t FrameHash()
         hash *= 0x100000001b3ull;
     }
     return hash;
+}
+
+std::string CheckMapView(const BenchLevel &level, int16_t centreX, int16_t centreY, int16_t scale,
+                         uint64_t &hash)
+{
+    DrawMapView(centreX, centreY, scale);
+    static uint8_t drawn[screenHeight][screenWidth];   // written and read here only
+    memcpy(drawn, screenPixels, sizeof drawn);
+    hash = FrameHash();
+    DrawReferenceFrame(level, centreX, centreY, scale);
+    int differing = 0;
+    int firstX = 0, firstY = 0;
+    for (int y = 0; y < screenHeight; ++y)
+        for (int x = 0; x < screenWidth; ++x)
+            if (drawn[y][x] != screenPixels[y][x] && differing++ == 0) {
+                firstX = x;
+                firstY = y;
+            }
+    if (differing == 0)
+        return "";
+    return "frame differs from the reference rasterisation in " + std::to_string(differing) +
+           " pixels, the first at (" + std::to_string(firstX) + ", " + std::to_string(firstY) + ")";
+}
+
+std::string CaseName(const char *operation, const BenchLevel &level, int16_t scale)
+{
+    return std::string(operation) + "/" + level.name + "/scale:" + std::to_string(scale);
+}
+
+const uint64_t *KnownFrameHash(const std::string &caseName)
+{
+    for (const KnownFrame &frame : knownFrames)
+        if (caseName == frame.name)
+            return &frame.hash;
+    return nullptr;
 }

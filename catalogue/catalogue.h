@@ -12,6 +12,8 @@
 extern int16_t defaultType;
 extern int16_t defaultAngle;
 
+// Name of a type that has an entry, or none.
+const char *FindThingTypeName(int16_t type);
 // Name of a type. For a type without an entry the text is one shared buffer,
 // overwritten by the next such call.
 const char *ThingTypeName(int16_t type);

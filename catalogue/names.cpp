@@ -37,11 +37,18 @@ static const ThingTypeEntry thingTypes[] = {
 // <-32768>" is the longest.
 static char fallbackName[24];
 
-const char *ThingTypeName(int16_t type)
+const char *FindThingTypeName(int16_t type)
 {
     for (const ThingTypeEntry &entry : thingTypes)
         if (entry.type == type)
             return entry.name;
+    return nullptr;
+}
+
+const char *ThingTypeName(int16_t type)
+{
+    if (const char *name = FindThingTypeName(type))
+        return name;
     snprintf(fallbackName, sizeof fallbackName, "Unknown <%04d>", type);
     return fallbackName;
 }

@@ -41,13 +41,20 @@ static const TypeMenu typeMenus[4] = {
     {{"Bonus Type: 1-Barrel 2-TechColumn"}, {2035, 48}},
 };
 
+// A close request ends each menu, with the type as it was before the T; the
+// editing loop then asks whether to quit.
 static void EnterValue()
 {
+    int16_t previous = defaultType;
     defaultType = 0;
     outtextxy(20, 20, "Enter a 4 digit value: ");
     for (int i = 0; i < 4; ++i) {
         defaultType = static_cast<int16_t>(defaultType * 10);
-        int character = WaitForKey() & 0xFF;
+        int character = ReadKey() & 0xFF;
+        if (windowCloseRequested) {
+            defaultType = previous;
+            return;
+        }
         if (character < '0' || character > '9') {
             Beep();
             return;
@@ -61,7 +68,9 @@ static void EnterValue()
 void PickDefaultType()
 {
     outtextxy(20, 10, "General Type Class: 1-Enemy  2-Weapons  3-Bonus  4-Decoration  5-Value");
-    int character = WaitForKey() & 0xFF;
+    int character = ReadKey() & 0xFF;
+    if (windowCloseRequested)
+        return;
     if (character == '5') {
         EnterValue();
         return;
@@ -73,7 +82,9 @@ void PickDefaultType()
     const TypeMenu &menu = typeMenus[character - '1'];
     for (int i = 0; i < 4 && menu.lines[i] != nullptr; ++i)
         outtextxy(20, 20 + 10 * i, menu.lines[i]);
-    int slot = MenuSlot(WaitForKey() & 0xFF);
+    int slot = MenuSlot(ReadKey() & 0xFF);
+    if (windowCloseRequested)
+        return;
     if (slot < 0 || menu.types[slot] == 0) {
         Beep();
         return;

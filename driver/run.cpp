@@ -32,6 +32,15 @@ void ParseArguments(int argumentCount, char **arguments)
     runSettings.outputFileName = arguments[5];
 }
 
+// Before the screen opens, so that no edit is made for an output that could
+// never be written: one that would replace the WAD, or that cannot be made.
+static void CheckOutput()
+{
+    if (NamesSameFile(runSettings.wadFileName, runSettings.outputFileName))
+        ProgramError("output file \"%s\" is the WAD file itself", runSettings.outputFileName);
+    CheckOutputWritable(runSettings.outputFileName);
+}
+
 int RunMolv(int argumentCount, char **arguments)
 {
     PrintBanner("Thing Editor", "Places the things of one DOOM level");
@@ -40,10 +49,13 @@ int RunMolv(int argumentCount, char **arguments)
     LoadLevelGeometry();
     CloseWad();
     ReadThingsFile();
+    CheckOutput();
+    GuardEdits(runSettings.outputFileName);
     OpenDisplay();
-    EditThings();
+    bool save = EditThings();
     CloseDisplay();
-    WriteThingsFile();
+    if (save)
+        SaveEditedThings();
     fflush(stdout);
     return exitSuccess;
 }

@@ -8,6 +8,7 @@
 #include "wad/wad.h"
 
 ViewState viewState;
+bool listChanged = false;
 
 // Scan codes of the keys the loop tests by scan code.
 constexpr int scanUp = 0x48;
@@ -42,15 +43,19 @@ static void InsertThing()
     AppendThing(thing);
 }
 
-// True when the prompt was confirmed.
+// True when the prompt was confirmed: with Y, or by closing the window again.
 static bool QuitPrompt()
 {
     outtextxy(20, 10, "Quit without saving: Y to confirm, any key cancels");
-    int character = WaitForKey() & 0xFF;
+    int character = ReadKey() & 0xFF;
+    if (windowCloseRequested) {
+        windowCloseRequested = false;
+        return true;
+    }
     return character == 'Y' || character == 'y';
 }
 
-void EditThings()
+bool EditThings()
 {
     const LevelGeometry &g = levelGeometry;
     ViewState &v = viewState;
@@ -59,15 +64,21 @@ void EditThings()
     v.scale = startScale;
     v.speed = fastSpeed;
     bool quit = false;
-    bool inserted = false;
     bool ended = false;
+    listChanged = false;
 
     while (!ended) {
         DrawMapView(v.centreX, v.centreY, v.scale);
-        uint16_t key = WaitForKey();
+        // A close request, also one that ended a menu of the picker, asks
+        // whether to quit before any other key is read.
+        uint16_t key = windowCloseRequested ? 0 : ReadKey();
         int character = key & 0xFF;
         int scan = key >> 8;
         int step = v.speed * v.scale;
+        if (windowCloseRequested) {
+            windowCloseRequested = false;
+            character = 'q';
+        }
 
         if (character == 'Q' || character == 'q') {
             if (QuitPrompt()) {
@@ -97,14 +108,17 @@ void EditThings()
         } else if (scan == scanDel && selectedThing != nullptr) {
             thingList.count = static_cast<int16_t>(thingList.count - 1);
             RemoveThing(selectedThing);
+            listChanged = true;
         } else if (scan == scanIns && selectedThing == nullptr && thingList.count < maxThings) {
             InsertThing();
-            inserted = true;
+            listChanged = true;
         } else {
             Beep();
         }
     }
-
-    if (quit || !inserted)
-        DiscardThings();
+    // Edits dropped on purpose are no edits to rescue if the display goes
+    // while it closes.
+    if (quit)
+        listChanged = false;
+    return listChanged;
 }

@@ -30,6 +30,11 @@ constexpr int16_t startScale = 10;
 constexpr int16_t fastSpeed = 20;
 constexpr int16_t slowSpeed = 1;
 
+// True once the session in progress has inserted or deleted a thing, unless
+// it ended with Q then Y. Written by EditThings; read by the rescue of a
+// session cut short (editor/rescue.cpp).
+extern bool listChanged;
+
 // Called by molv once the things are read: opens the 640x480 screen. A screen
 // that cannot be opened ends the run with "graphics error (<reason>)".
 void OpenDisplay();
@@ -45,9 +50,21 @@ void DrawMapView(int16_t centreX, int16_t centreY, int16_t scale);
 // fail.
 void DrawStatusPanel(int16_t centreX, int16_t centreY, const Thing *selected);
 // Called by molv between OpenDisplay and CloseDisplay: reads keys and edits
-// the list until E or Q then Y. Only an insertion can fail ("out of memory");
-// a back end may end the run while the loop waits for a key.
-void EditThings();
+// the list until E or Q then Y. Returns true when it ended with E after a
+// change, so that the list is to be saved. Only an insertion can fail ("out
+// of memory"); a signal or a lost display may end the run while the loop
+// waits for a key.
+bool EditThings();
+// Called for every key the editing loop, its quit prompt and the picker wait
+// for: while it waits (and only then) SIGTERM and SIGHUP may end the run, so
+// that they always find the list whole. After a close request it returns 0
+// with windowCloseRequested set. Cannot fail.
+uint16_t ReadKey();
+// Called by molv before the screen opens: from here on SIGTERM, SIGHUP and
+// the loss of the display end the run with exit code 20, the edits of a
+// changed list saved beside outputName first. Flushes standard output, since
+// that end writes its line past the buffer. Cannot fail.
+void GuardEdits(const char *outputName);
 // Called for every refused key, by the editing loop and the picker: 640 Hz
 // for 100 ms, then silence. Cannot fail.
 void Beep();

@@ -23,6 +23,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -146,7 +147,8 @@ const uint8_t *keyBytes;
 size_t keyCount;
 size_t nextKey;
 int lastCount;
-bool inserted;
+bool changed;
+bool kept;
 std::string outputPath;
 
 void CheckBetweenKeys()
@@ -154,7 +156,7 @@ void CheckBetweenKeys()
     int length = CheckedThingCount();
     if (length > lastCount + 1 || length < lastCount - 1)
         Finding("one key changed the list from %d to %d things", lastCount, length);
-    inserted = inserted || length > lastCount;
+    changed = changed || length != lastCount;
     lastCount = length;
 
     const ViewState &v = viewState;
@@ -193,14 +195,14 @@ uint16_t NextKey()
 void Session()
 {
     OpenDisplay();
-    EditThings();
+    kept = EditThings();
     CloseDisplay();
 }
 
 void WriteOutput()
 {
     runSettings.outputFileName = outputPath.c_str();
-    WriteThingsFile();
+    SaveEditedThings();
 }
 
 void ReadOutput()
@@ -211,23 +213,30 @@ void ReadOutput()
 
 void CheckSavedList()
 {
-    // A discarded list keeps its count; only the links tell.
-    if (thingList.head == nullptr && thingList.tail == nullptr)
+    if (!kept)
         return;
-    if (!inserted)
-        Finding("a session without an insertion kept its list");
-    std::vector<ThingFields> kept = CheckedThingList();
-    int length = static_cast<int>(kept.size());
+    if (!changed)
+        Finding("a session without a change kept its list");
+    std::vector<ThingFields> list = CheckedThingList();
+    int length = static_cast<int>(list.size());
+    unlink(outputPath.c_str());
     BeginCapture();
     int code = GuardedRun(WriteOutput);
     std::string out = EndCapture();
+    if (length == 0) {
+        // Nothing a thing file can hold: no file, and a line that says so.
+        if (code != bodyReturned || out != "No things left to save: \"" + outputPath + "\" was not written.\n" ||
+            access(outputPath.c_str(), F_OK) == 0)
+            Finding("saving the empty list: \"%s\"", out.c_str());
+        return;
+    }
     if (code != bodyReturned || out != "Saving " + std::to_string(length) + " things...\n")
         Finding("saving the list failed: \"%s\"", out.c_str());
     ResetProgramState();
     BeginCapture();
     code = GuardedRun(ReadOutput);
     out = EndCapture();
-    if (code != bodyReturned || CheckedThingList() != kept)
+    if (code != bodyReturned || CheckedThingList() != list)
         Finding("the saved list reads back otherwise: \"%s\"", out.c_str());
 }
 
@@ -244,18 +253,18 @@ uint16_t WaitForKey()
 }
 
 // The screen opens as in every back end (initgraph of the shared screen);
-// there is no display to show it. A font that fails to load ends the session
-// with the program's graphics error, which is a finding like any other.
+// there is no display to show it.
 bool OpenBackEndDisplay(char *, size_t)
 {
     return true;
 }
 
-// The map view's lines go nowhere: rasterizing them was most of the time of a
-// session, and the rasterizer is checked on its own, against a walked
-// reference over random and extreme lines (the platform tests) and frame by
-// frame over thousands of views (the benchmark's exact-frame check). The
-// status panel's text and the clearing of the screen are still drawn.
+// Lines go nowhere: rasterizing them was most of the time of a session, and
+// the rasterizer is checked on its own, against a walked reference over
+// random and extreme lines (the platform tests) and frame by frame over
+// thousands of views (the benchmark's exact-frame check). The screen is still
+// opened and cleared, and the status panel's text is still laid out into the
+// strokes that come here.
 void line(int, int, int, int) {}
 
 void closegraph() {}
@@ -303,7 +312,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     keyCount = size - 1;
     nextKey = 0;
     lastCount = thingList.count;
-    inserted = false;
+    changed = false;
+    kept = false;
 
     BeginCapture();
     int code = GuardedRun(Session);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Fuzz target: grix's two commands on an arbitrary source WAD and thing file.
+// Fuzz target: grix's commands on an arbitrary source WAD and thing file.
 //
 // Input: the length of the thing file (16 bits, little-endian), the thing
 // file, then the WAD. Each run extracts the level's things from the WAD and
@@ -7,7 +7,9 @@
 // (RunGrix). Each must either fail with one known error line and exit code
 // 20, leaving no file behind, or write a file that reads back: the extract
 // to the THINGS lump's things, the new WAD to the source level's lumps with
-// the thing file's things as THINGS.
+// the thing file's things as THINGS. A third run checks the thing file on
+// the level (CHECK_THINGS --json): a whole JSON report, or one known error
+// line without the banner.
 #include "driver/errors.h"
 #include "driver/settings.h"
 #include "fuzz/fuzz_support.h"
@@ -203,11 +205,28 @@ bool KnownFailure(const std::string &message)
         "error reading from input file",
         "empty line read from input file",
         "end of file \"%q\" not found",
+        "line %d of \"%q\" does not keep to the columns",
+        "level %l has no VERTEXES lump",
+        "level %l has no LINEDEFS lump",
+        "level %l has no SIDEDEFS lump",
+        "level %l has no SECTORS lump",
     };
     for (const char *pattern : known)
         if (Matches(pattern, message.c_str()))
             return true;
     return false;
+}
+
+// Whether out, from at to its end, is one line "Program Error: *** MESSAGE
+// ***" of a known message.
+bool IsKnownErrorLine(const std::string &out, size_t at)
+{
+    static const std::string head = "Program Error: *** ", tail = " ***\n";
+    if (out.compare(at, head.size(), head) != 0 || out.size() < at + head.size() + tail.size() ||
+        out.compare(out.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    std::string message = out.substr(at + head.size(), out.size() - tail.size() - at - head.size());
+    return message.find('\n') == std::string::npos && KnownFailure(message);
 }
 
 // One error line after the banner and the progress line of a good count.
@@ -225,12 +244,7 @@ void CheckFailure(int code, const std::string &out, const char *command)
             Finding("%s: unexpected output \"%s\"", command, out.c_str());
         at = end + 11;
     }
-    static const std::string head = "Program Error: *** ", tail = " ***\n";
-    if (out.compare(at, head.size(), head) != 0 || out.size() < at + head.size() + tail.size() ||
-        out.compare(out.size() - tail.size(), tail.size(), tail) != 0)
-        Finding("%s: unexpected output \"%s\"", command, out.c_str());
-    std::string message = out.substr(at + head.size(), out.size() - tail.size() - at - head.size());
-    if (message.find('\n') != std::string::npos || !KnownFailure(message))
+    if (!IsKnownErrorLine(out, at))
         Finding("%s: unexpected output \"%s\"", command, out.c_str());
 }
 
@@ -318,6 +332,23 @@ void CheckInclude(const Bytes &wad, const std::vector<Entry> &level)
         Finding("include: count %d for a list of %d", thingList.count, ListLength());
 }
 
+void CheckThingCheck()
+{
+    int code;
+    std::string out;
+    Run(code, out);
+    if (code == exitSuccess || code == exitCheckErrors) {
+        if (out.rfind("{\"level\": \"", 0) != 0 || out.size() < 3 ||
+            out.compare(out.size() - 3, 3, "]}\n") != 0)
+            Finding("check: the report is not one JSON document: \"%s\"", out.c_str());
+        return;
+    }
+    if (code != exitProgramError)
+        Finding("check: exit code %d: \"%s\"", code, out.c_str());
+    if (!IsKnownErrorLine(out, 0))
+        Finding("check: unexpected output \"%s\"", out.c_str());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -358,6 +389,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CheckInclude(wad, level);
     ResetProgramState();
     unlink(newWadPath.c_str());
+
+    arguments = {"grix", wadPath, "CHECK_THINGS", game, number, thingPath, "--json"};
+    CheckThingCheck();
+    ResetProgramState();
 
     if (ScratchHolds(".tmp-"))
         Finding("a temporary file was left behind");

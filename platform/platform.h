@@ -20,7 +20,6 @@ constexpr int VGAHI = 2;
 // graphresult codes. 0 means the screen is open; failures are negative.
 constexpr int grOk = 0;
 constexpr int grNoDisplay = -2;   // no display could be opened
-constexpr int grNoFont = -3;      // the stroked font could not be loaded
 constexpr int grInvalidMode = -10;
 
 // Screen geometry and the 16-colour palette indices in use.
@@ -51,7 +50,8 @@ int getcolor();
 void cleardevice();
 // Bresenham line including both end points, clipped at the screen edges.
 void line(int x1, int y1, int x2, int y2);
-// Draws text in the stroked font, top-left corner of the first letter at (x, y).
+// Draws text in the stroked font, top-left corner of the first letter at (x, y),
+// letters six pixels apart, in the drawing colour; nothing behind it is erased.
 void outtextxy(int x, int y, const char *text);
 void closegraph();
 
@@ -67,8 +67,20 @@ void FrameComplete();
 // ---- keyboard -------------------------------------------------------------
 
 // Waits for one keystroke and returns its BIOS value: character code in the
-// low byte, PC scan code (set 1) in the high byte.
+// low byte, PC scan code (set 1) in the high byte. A request to close the
+// window ends the wait too: WaitForKey then sets windowCloseRequested and
+// returns 0.
 uint16_t WaitForKey();
+
+// Set by a back end's WaitForKey when the user asked to close the window;
+// the program reads it after each key and clears it once it has asked
+// whether to quit.
+extern bool windowCloseRequested;
+
+// Called by a back end when its display has gone away under the program (the
+// connection to the X server lost). Provided by the program, which ends the
+// run there; it must not return.
+[[noreturn]] void DisplayLost();
 
 // ---- speaker --------------------------------------------------------------
 

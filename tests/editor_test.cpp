@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -235,20 +236,55 @@ TEST_F(EditorTest, QuitPromptConfirmsWithYAndCancelsSilently)
     EXPECT_EQ(Shot("after.pgm").Count(14, 20, 10, 640, 20), 0);
 }
 
-TEST_F(EditorTest, ListIsKeptOnlyAfterExitWithAnInsertion)
+TEST_F(EditorTest, ListIsKeptAfterExitWithAnyChange)
 {
-    things = {{1000, -1000, 0, 1, 0}, {-500, -1500, 90, 3001, 7}};
-    // Only deletions, then E: nothing is written.
-    Session deleted = Replay("Del e");
-    EXPECT_EQ(deleted.run.exitCode, 0);
-    EXPECT_FALSE(deleted.saved);
-    EXPECT_EQ(deleted.run.out.find("Saving"), std::string::npos);
-    // Insert, delete the new thing, E: the insert flag holds, the list is saved.
-    auto saved = Saved("Right Ins Del e");
-    EXPECT_EQ(saved, (std::vector<std::vector<int>>{{1000, -1000, 0, 1, 0}, {-500, -1500, 90, 3001, 7}}));
-    // Delete everything, then insert: the new thing is the whole list.
+    const std::vector<int> centre = {1000, -1000, 0, 1, 0}, away = {-500, -1500, 90, 3001, 7};
+    const std::vector<int> added = {1000, -1000, 270, 3004, 7};
+    struct Case {
+        const char *keys;
+        std::vector<std::vector<int>> before;
+        bool saved;
+        std::vector<std::vector<int>> after;
+    };
+    const Case cases[] = {
+        {"Del e", {centre, away}, true, {away}},                         // deletions alone count
+        {"Right Ins Del e", {centre, away}, true, {centre, away}},       // so does an insertion undone
+        {"Del Ins e", {centre}, true, {added}},                           // the new thing is the whole list
+        {"Del q y", {centre, away}, false, {}},                          // quit drops the change
+        {"Up Down Space t 1 2 a e", {centre, away}, false, {}},          // no insertion, no deletion
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys);
+        things = c.before;
+        Session s = Replay(c.keys);
+        EXPECT_EQ(s.run.exitCode, 0);
+        EXPECT_EQ(s.saved, c.saved);
+        EXPECT_EQ(s.run.out.find("Saving") != std::string::npos, c.saved);
+        if (c.saved) {
+            EXPECT_EQ(Saved(c.keys), c.after);
+        }
+        unlink(outputPath.c_str());
+    }
+}
+
+TEST_F(EditorTest, DeletingEveryThingWritesNothingAndSaysSo)
+{
+    // A thing file holds at least one thing, so an emptied list is not
+    // written; a file already there keeps its content.
     things = {{1000, -1000, 0, 1, 0}};
-    EXPECT_EQ(Saved("Del Ins e"), (std::vector<std::vector<int>>{{1000, -1000, 270, 3004, 7}}));
+    const std::string said = "Reading 1 things...\nNo things left to save: \"" + outputPath + "\" was not written.\n";
+    for (bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "existing output" : "no output");
+        if (existing)
+            WriteFile(outputPath, std::string("the old file\r\n"));
+        Session s = Replay("Del e");
+        EXPECT_EQ(s.run.exitCode, 0);
+        EXPECT_EQ(s.run.out.substr(s.run.out.find("Reading")), said);
+        EXPECT_EQ(s.saved, existing);
+        if (existing) {
+            EXPECT_EQ(s.output, "the old file\r\n");
+        }
+    }
 }
 
 TEST_F(EditorTest, OfTwoThingsUnderTheCentreDelRemovesTheLaterOne)

@@ -4,6 +4,7 @@
 #include "tests/grix_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -12,6 +13,8 @@ std::string UsageText(const std::string &program)
 {
     return "Usage is:  " + program + "  <wadfilename> EXTRACT_THINGS <game> <level> <output>\n"
            "      or:  " + program + "  <wadfilename> INCLUDE_THINGS <game> <level> <input> <newwad>\n"
+           "      or:  " + program + "  <wadfilename> CHECK_THINGS <game> <level> <input> [--json]\n"
+           "      or:  " + program + "  <wadfilename> LIST_LEVELS\n"
            "<WadFileName>    The Original WAD file\n"
            "<game>           Episode (1 to 3)\n"
            "<level>          Level (1 to 9)\n"
@@ -51,6 +54,11 @@ TEST(GrixCommandLine, BadCommandLinesPrintUsageAndExit10)
         {{wad, "EXTRACT_THINGS", "1", "0", out}, "Invalid level value.\n\n"},
         // The game is judged first.
         {{wad, "EXTRACT_THINGS", "9", "99", out}, "Invalid game value.\n\n"},
+        {{wad, "LIST_LEVELS", "1"}, ""},
+        {{wad, "CHECK_THINGS", "1", "1"}, ""},
+        {{wad, "CHECK_THINGS", "1", "1", out, "--xml"}, ""},
+        {{wad, "CHECK_THINGS", "1", "1", out, "--json", "--json"}, ""},
+        {{wad, "CHECK_THINGS", "4", "1", out}, "Invalid game value.\n\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -60,6 +68,10 @@ TEST(GrixCommandLine, BadCommandLinesPrintUsageAndExit10)
         EXPECT_EQ(result.err, "");
         EXPECT_FALSE(FileExists(out));
     }
+    // A JSON report is the whole output: no banner, even before the usage.
+    RunResult json = RunGrix({wad, "CHECK_THINGS", "1", "0", out, "--json"});
+    EXPECT_EQ(json.exitCode, 10);
+    EXPECT_EQ(json.out, "Invalid level value.\n\n" + UsageText(BinaryPath("grix")));
 }
 
 // Extracting writes exactly what molv's writer writes; including puts those
@@ -312,6 +324,41 @@ TEST(GrixFailures, OutputThatIsTheWadIsRefused)
         ASSERT_TRUE(ReadFile(wad, text));
         EXPECT_EQ(text, std::string(bytes.begin(), bytes.end()));
         EXPECT_EQ(ListFolder(folder.path), (std::vector<std::string>{"doom.wad", "in.dat", "link.wad"}));
+    }
+}
+
+// The new WAD must not replace the thing file it is made from, whichever
+// name leads to that file; nothing is written.
+TEST(GrixFailures, OutputThatIsTheInputIsRefused)
+{
+    TempFolder folder;
+    const std::string wad = folder / "doom.wad";
+    WriteFile(wad, BuildWad(SimpleLevel("E1M1", square, sides, {{32, 32, 90, 1, 7}})));
+    const std::string input = folder / "in.dat";
+    const std::string text = ThingFileText({{1, 2, 3, 4, 5}});
+    WriteFile(input, text);
+    ASSERT_EQ(symlink("in.dat", (folder / "link.dat").c_str()), 0);
+    ASSERT_EQ(link(input.c_str(), (folder / "hard.dat").c_str()), 0);
+    mkdir((folder / "sub").c_str(), 0755);
+    const std::vector<std::string> before = ListFolder(folder.path);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {input, input},                     // the same name
+        {input, folder / "sub/../in.dat"},  // another spelling
+        {input, folder / "link.dat"},       // a link to it
+        {folder / "link.dat", input},       // read through a link
+        {input, folder / "hard.dat"},       // a second name of the same file
+    };
+    for (const auto &[from, to] : cases) {
+        SCOPED_TRACE(from + " -> " + to);
+        RunResult result = RunGrix({wad, "INCLUDE_THINGS", "1", "1", from, to});
+        EXPECT_EQ(result.exitCode, 20);
+        EXPECT_EQ(result.out, grixBanner + std::string("Program Error: *** output file \"") + to +
+                                  "\" is the input file ***\n");
+        EXPECT_EQ(result.err, "");
+        std::string now;
+        ASSERT_TRUE(ReadFile(input, now));
+        EXPECT_EQ(now, text);
+        EXPECT_EQ(ListFolder(folder.path), before);
     }
 }
 

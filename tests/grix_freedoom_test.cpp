@@ -12,14 +12,6 @@
 
 namespace {
 
-ParsedWad ParseOrFail(const std::string &path)
-{
-    ParsedWad wad;
-    std::string failure;
-    EXPECT_TRUE(ParseWadFile(path, wad, failure)) << path << ": " << failure;
-    return wad;
-}
-
 TEST(GrixFreedoom, EveryLevelRoundTripsToTheSameLumps)
 {
     const std::string iwadPath = FreedoomWad();
@@ -116,34 +108,10 @@ TEST(GrixFreedoom, PythonOmgReadsTheEditedThings)
     EXPECT_EQ(seen, edited);
 }
 
-std::string ChocolateDoom()
-{
-    std::string onPath = FindProgram("chocolate-doom");
-    if (!onPath.empty())
-        return onPath;
-    return access("/usr/games/chocolate-doom", X_OK) == 0 ? "/usr/games/chocolate-doom" : "";
-}
-
-// A vanilla demo: episode 1, map 1, skill 2, player 1 alone; stand still,
-// press USE for five tics, then wait.
-Bytes ExitSwitchDemo()
-{
-    Bytes demo = {109, 2, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0};
-    auto tics = [&demo](int count, uint8_t buttons) {
-        for (int i = 0; i < count; ++i)
-            demo.insert(demo.end(), {0, 0, 0, buttons});
-    };
-    tics(10, 0);
-    tics(5, 2);
-    tics(100, 0);
-    demo.push_back(0x80);
-    return demo;
-}
-
 // The engine only reports a level's statistics once the level is finished,
 // so the edited level puts player 1 before the exit switch and the demo
 // presses it; the kill count it reports then is the count of monsters in our
-// THINGS that appear at skill 2.
+// THINGS that appear on skill 3 (flag value 2).
 TEST(GrixFreedoom, ChocolateDoomPlaysTheNewWadAndCountsOurMonsters)
 {
     const std::string iwadPath = FreedoomWad();
@@ -184,16 +152,8 @@ TEST(GrixFreedoom, ChocolateDoomPlaysTheNewWadAndCountsOurMonsters)
     WriteFile(folder / "edited.dat", ThingFileText(edited));
     RunResult in = RunGrix({iwadPath, "INCLUDE_THINGS", "1", "1", folder / "edited.dat", folder / "NEWWAD.WAD"});
     ASSERT_EQ(in.exitCode, 0) << in.out;
-    WriteFile(folder / "exit.lmp", ExitSwitchDemo());
-    const std::string home = folder / "home";
-    RunOptions options;
-    options.environment = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + home,
-                           "XDG_DATA_HOME=" + home + "/.local/share", "XDG_CONFIG_HOME=" + home + "/.config"};
-    options.workingDir = folder.path;
-    RunResult game = RunProgram(engine,
-                                {"-iwad", iwadPath, "-file", folder / "NEWWAD.WAD", "-nosound", "-nomusic",
-                                 "-timedemo", folder / "exit.lmp", "-statdump", "-"},
-                                options);
+    WriteFile(folder / "exit.lmp", ExitSwitchDemo(3));
+    RunResult game = PlayDemo(iwadPath, folder / "NEWWAD.WAD", folder / "exit.lmp", folder.path);
     // The engine always ends a timed demo with exit code 255; its text tells.
     EXPECT_NE(game.out.find("adding " + folder / "NEWWAD.WAD"), std::string::npos) << game.out;
     EXPECT_NE(game.out.find("E1M1"), std::string::npos) << game.out;

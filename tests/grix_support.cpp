@@ -3,9 +3,11 @@
 #include "tests/grix_support.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <unistd.h>
 
 static int64_t Long(const std::string &bytes, size_t at)
 {
@@ -51,6 +53,14 @@ bool ParseWadFile(const std::string &path, ParsedWad &wad, std::string &failure)
         wad.lumps.push_back(lump);
     }
     return true;
+}
+
+ParsedWad ParseOrFail(const std::string &path)
+{
+    ParsedWad wad;
+    std::string failure;
+    EXPECT_TRUE(ParseWadFile(path, wad, failure)) << path << ": " << failure;
+    return wad;
 }
 
 std::vector<ParsedLump> LevelOf(const ParsedWad &wad, const std::string &marker)
@@ -115,4 +125,43 @@ ThingRows ThingsOfFile(const std::string &text)
 RunResult RunGrix(const std::vector<std::string> &arguments)
 {
     return RunProgram(BinaryPath("grix"), arguments);
+}
+
+std::string ChocolateDoom()
+{
+    std::string onPath = FindProgram("chocolate-doom");
+    if (!onPath.empty())
+        return onPath;
+    return access("/usr/games/chocolate-doom", X_OK) == 0 ? "/usr/games/chocolate-doom" : "";
+}
+
+Bytes ExitSwitchDemo(int skill)
+{
+    // Header: version, skill (0 to 4), episode, map, deathmatch, respawn,
+    // fast, no monsters, console player, the four players in the game.
+    Bytes demo = {109, static_cast<uint8_t>(skill - 1), 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    auto tics = [&demo](int count, uint8_t buttons) {
+        for (int i = 0; i < count; ++i)
+            demo.insert(demo.end(), {0, 0, 0, buttons});
+    };
+    tics(10, 0);
+    tics(5, 2);
+    tics(100, 0);
+    demo.push_back(0x80);
+    return demo;
+}
+
+RunResult PlayDemo(const std::string &iwad, const std::string &pwad, const std::string &demo,
+                   const std::string &folder, bool coop)
+{
+    std::vector<std::string> arguments = {"-iwad", iwad, "-file", pwad, "-nosound", "-nomusic",
+                                          "-timedemo", demo, "-statdump", "-"};
+    if (coop)
+        arguments.push_back("-solo-net");
+    const std::string home = folder + "/home";
+    RunOptions options;
+    options.environment = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + home,
+                           "XDG_DATA_HOME=" + home + "/.local/share", "XDG_CONFIG_HOME=" + home + "/.config"};
+    options.workingDir = folder;
+    return RunProgram(ChocolateDoom(), arguments, options);
 }

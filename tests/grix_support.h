@@ -27,6 +27,10 @@ using ThingRows = std::vector<std::vector<int>>;
 // (with a reason in failure) when the file is not a well-formed WAD.
 bool ParseWadFile(const std::string &path, ParsedWad &wad, std::string &failure);
 
+// ParseWadFile that fails the test (naming the path and the reason) when the
+// file is no well-formed WAD.
+ParsedWad ParseOrFail(const std::string &path);
+
 // The marker of a level and the level lumps that follow it, as the source
 // has them.
 std::vector<ParsedLump> LevelOf(const ParsedWad &wad, const std::string &marker);
@@ -42,5 +46,18 @@ ThingRows ThingsOfFile(const std::string &text);
 
 // grix with these arguments.
 RunResult RunGrix(const std::vector<std::string> &arguments);
+
+// The chocolate-doom engine, or "" when it is not installed.
+std::string ChocolateDoom();
+
+// A vanilla demo of episode 1, map 1 at the skill (1 to 5), player 1 alone:
+// stand still, press USE for five tics, then wait. With player 1 before
+// E1M1's exit switch it ends the level at once.
+Bytes ExitSwitchDemo(int skill);
+
+// The engine's statistics of one play of the demo (its -statdump text), with
+// the IWAD and the PWAD; coop plays it as a co-operative game of one.
+RunResult PlayDemo(const std::string &iwad, const std::string &pwad, const std::string &demo,
+                   const std::string &folder, bool coop = false);
 
 #endif

@@ -6,8 +6,15 @@ add_executable(grix_tests
     grix_command_test.cpp
     grix_freedoom_test.cpp
     grix_workflow_test.cpp
+    grix_check_test.cpp
+    grix_check_freedoom_test.cpp
 )
-target_link_libraries(grix_tests PRIVATE molv_test_support molv_flags)
+find_package(nlohmann_json 3 REQUIRED)
+target_link_libraries(grix_tests PRIVATE molv_test_support molv_flags nlohmann_json::nlohmann_json)
 target_compile_definitions(grix_tests PRIVATE GRIX_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 add_dependencies(grix_tests grix molv-replay)
 gtest_discover_tests(grix_tests DISCOVERY_TIMEOUT 60)
+# The page of what the checks find on Freedoom's levels is what they find.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME GrixCheckFreedoom.WarningsPageIsCurrent
+         COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/freedoom-warnings --check $<TARGET_FILE:grix>)

@@ -5,10 +5,13 @@
 set -eu
 root=${1:?usage: platform_sdl_check.sh SOURCE_DIR}
 cd "$root"
-found=$(find . \( -name '.git' -o -name 'build*' -o -name 'CMakeFiles' -o -path './platform' \) -prune -o \
+# Left out: platform/ itself, git's files and the build folders at the top
+# (build, build-sanitize, ...), which hold copies of headers and CMake's own
+# files; a source file or folder elsewhere is checked whatever its name.
+found=$(find . \( -path './.git' -o -path './platform' -o \( -type d -path './build*' \) -o -path './CMakeFiles' \) \
+            -prune -o \
             -type f \( -name '*.c' -o -name '*.cc' -o -name '*.cpp' -o -name '*.cxx' -o -name '*.h' -o -name '*.hpp' \) \
-            -print |
-        xargs -r grep -lE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](SDL2/)?SDL' || true)
+            -exec grep -lE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](SDL2/)?SDL' {} + || true)
 if [ -n "$found" ]; then
     echo "SDL is included outside platform/:"
     echo "$found"

@@ -18,6 +18,12 @@ target_link_libraries(platform_replay_tests PRIVATE molv_test_support PkgConfig:
 add_dependencies(platform_replay_tests molv molv-replay)
 gtest_discover_tests(platform_replay_tests DISCOVERY_TIMEOUT 60)
 
+# The screen's texts read back by OCR from the replay's shots.
+add_executable(platform_ocr_tests platform_ocr_test.cpp)
+target_link_libraries(platform_ocr_tests PRIVATE molvcore molv_test_support molv_flags)
+add_dependencies(platform_ocr_tests molv-replay)
+gtest_discover_tests(platform_ocr_tests DISCOVERY_TIMEOUT 60)
+
 # The real window under Xvfb, driven by xdotool. X11 itself sends the window
 # manager's close request.
 find_package(X11 REQUIRED)
@@ -26,9 +32,14 @@ target_link_libraries(platform_window_tests PRIVATE molv_test_support X11::X11 m
 add_dependencies(platform_window_tests molv molv-replay)
 gtest_discover_tests(platform_window_tests DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
 
-# Only the platform layer may include SDL.
+# Only the platform layer may include SDL; and the check itself, on trees
+# made for it, looks at every file but those of platform/ and the build folders.
 add_test(NAME platform_sdl_stays_in_platform
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/platform_sdl_check.sh ${PROJECT_SOURCE_DIR})
+add_test(NAME platform_sdl_check_sees_every_file
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/platform_sdl_check_test.sh
+                 ${CMAKE_CURRENT_SOURCE_DIR}/platform_sdl_check.sh)
+
 # The platform layer includes nothing of the program's own layers.
 add_test(NAME platform_knows_no_program_layer
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/platform_layer_check.sh ${PROJECT_SOURCE_DIR})

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Text in the stroked font: where it lands, how wide it is, and what opening
-// the screen does when the font is missing.
+// the screen answers.
 #include "platform/common/stroke_font.h"
 #include "platform/platform.h"
-#include "tests/support/wad_fixture.h"
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -37,7 +38,6 @@ Box Ink(int colour)
 struct TextTest : ::testing::Test {
     void SetUp() override
     {
-        SetStrokeFontFile(nullptr);
         int driver = VGA, mode = VGAHI;
         initgraph(&driver, &mode, "");
         ASSERT_EQ(graphresult(), grOk);
@@ -131,6 +131,45 @@ TEST_F(TextTest, MenuLinesFitTheScreenAndDigitsTheirCells)
     EXPECT_LT(20 + TextWidth("Enter a 4 digit value: "), 300);
 }
 
+// The pixels one character sets, relative to its corner.
+std::vector<std::pair<int, int>> GlyphPixels(char c)
+{
+    cleardevice();
+    const char text[2] = {c, '\0'};
+    outtextxy(100, 50, text);
+    std::vector<std::pair<int, int>> pixels;
+    for (int y = 50; y < 59; ++y)
+        for (int x = 100; x < 106; ++x)
+            if (screenPixels[y][x] == 14)
+                pixels.emplace_back(x - 100, y - 50);
+    std::sort(pixels.begin(), pixels.end());
+    return pixels;
+}
+
+TEST_F(TextTest, EveryCharacterHasAGlyphOfItsOwnAndTheSameAdvance)
+{
+    std::vector<std::vector<std::pair<int, int>>> glyphs;
+    for (int c = 0x21; c < 0x7F; ++c) {
+        glyphs.push_back(GlyphPixels(static_cast<char>(c)));
+        EXPECT_FALSE(glyphs.back().empty()) << static_cast<char>(c);
+        EXPECT_EQ(TextWidth(std::string(1, static_cast<char>(c)).c_str()), 6) << static_cast<char>(c);
+    }
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        for (size_t j = i + 1; j < glyphs.size(); ++j)
+            EXPECT_NE(glyphs[i], glyphs[j]) << static_cast<char>(0x21 + i) << " and " << static_cast<char>(0x21 + j);
+    // The groups that small fonts blur together differ in at least two pixels each.
+    for (const char *group : {"s8B5S", "il1I|", "O0Do", ",.", "A4", "Z2", "Gg69"})
+        for (const char *a = group; *a != '\0'; ++a)
+            for (const char *b = a + 1; *b != '\0'; ++b) {
+                std::vector<std::pair<int, int>> pa = GlyphPixels(*a), pb = GlyphPixels(*b), only;
+                std::set_symmetric_difference(pa.begin(), pa.end(), pb.begin(), pb.end(), std::back_inserter(only));
+                EXPECT_GE(only.size(), 2u) << *a << " and " << *b;
+            }
+    // Menus are padded with spaces: a line of any letters ends where one of
+    // spaces of the same length ends.
+    EXPECT_EQ(TextWidth("            6-Baron   7-LostSoul"), TextWidth("Enemy Type: 1-Trooper 2-Sargeant"));
+}
+
 TEST_F(TextTest, TextIsDrawnOverThePictureInTheCurrentColour)
 {
     setbkcolor(1);
@@ -193,35 +232,18 @@ TEST_F(TextTest, TextAtTheEdgesIsTheSameTextCut)
     }
 }
 
-TEST(GraphResult, MissingOrEmptyFontIsAGraphicsErrorNamingTheFile)
+TEST(GraphResult, OnlyTheVgaModeOpensAndReadingTheResultResetsIt)
 {
     int driver = VGA, mode = VGAHI;
-    SetStrokeFontFile("/nonexistent/futural.jhf");
-    initgraph(&driver, &mode, "");
-    int code = graphresult();
-    EXPECT_EQ(code, grNoFont);
-    EXPECT_LT(code, 0);
-    std::string message = grapherrormsg(code);
-    EXPECT_NE(message.find("/nonexistent/futural.jhf"), std::string::npos) << message;
-    EXPECT_NE(message.find("No such file"), std::string::npos) << message;
-    EXPECT_EQ(graphresult(), grOk);   // reading it reset it
-
-    std::string dir = MakeTempDir();
-    WriteFile(dir + "/empty.jhf", std::string());
-    SetStrokeFontFile((dir + "/empty.jhf").c_str());
-    initgraph(&driver, &mode, "");
-    code = graphresult();
-    EXPECT_EQ(code, grNoFont);
-    EXPECT_NE(std::string(grapherrormsg(code)).find("empty.jhf"), std::string::npos);
-    RemoveTree(dir);
-
-    SetStrokeFontFile(nullptr);
     initgraph(&driver, &mode, "");
     EXPECT_EQ(graphresult(), grOk);
     mode = 1;
     initgraph(&driver, &mode, "");
-    EXPECT_EQ(graphresult(), grInvalidMode);
-    EXPECT_STRNE(grapherrormsg(grInvalidMode), "");
+    int code = graphresult();
+    EXPECT_EQ(code, grInvalidMode);
+    EXPECT_LT(code, 0);
+    EXPECT_STRNE(grapherrormsg(code), "");
+    EXPECT_EQ(graphresult(), grOk);   // reading it reset it
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sstream>
@@ -145,11 +146,19 @@ struct WindowTest : ::testing::Test {
         return options;
     }
 
-    Background StartMolv()
+    // extra holds environment entries beyond the display's, which override
+    // the silent audio driver when they name another.
+    Background StartMolv(const std::vector<std::string> &extra = {})
     {
-        return StartProgram({BinaryPath("molv"), wad, "1", "1", input, output}, OnDisplay(), dir + "/molv.out",
+        RunOptions options = OnDisplay();
+        options.environment.insert(options.environment.end(), extra.begin(), extra.end());
+        return StartProgram({BinaryPath("molv"), wad, "1", "1", input, output}, options, dir + "/molv.out",
                             dir + "/molv.err");
     }
+
+    // Starts molv and waits until its window shows the map; the window's id,
+    // or "" when it never did.
+    std::string StartOnTheMap(Background &molv);
 
     std::string Log() const
     {
@@ -304,6 +313,360 @@ TEST_F(WindowTest, ClosingAsksFirstAndClosingAgainConfirms)
     EXPECT_EQ(molv.exitCode, 0);
     EXPECT_FALSE(FileExists(output));
     Stop(molv);
+}
+
+std::string WindowTest::StartOnTheMap(Background &molv)
+{
+    molv = StartMolv();
+    std::string window = WaitForWindow();
+    WindowImage image;
+    return !window.empty() && WaitForPicture(window, ShowsTheMap, image) ? window : "";
+}
+
+// The panel's detail line: a thing lies under the centre mark.
+bool ShowsASelectedThing(const WindowImage &image)
+{
+    int scale = image.width / 640;
+    return scale >= 1 && image.Count(cyan, 20 * scale, 470 * scale, image.width, 480 * scale) > 20 * scale;
+}
+
+// Closing the window while the type picker waits ends the menu and asks
+// whether to quit: closing once more confirms, and the value entry takes no
+// digits from a close.
+TEST_F(WindowTest, ClosingDuringThePickerAsksToQuit)
+{
+    const std::vector<std::vector<std::string>> menus = {{"t"}, {"t", "1"}, {"t", "5"}, {"t", "5", "1", "2"}};
+    for (const std::vector<std::string> &menu : menus) {
+        SCOPED_TRACE(menu.size());
+        Background molv;
+        std::string window = StartOnTheMap(molv);
+        ASSERT_FALSE(window.empty()) << Log();
+        Type(window, {"Insert"});
+        Type(window, menu);
+        RequestClose(window);
+        RequestClose(window);
+        EXPECT_TRUE(WaitFor(molv, 20s)) << Log();
+        EXPECT_EQ(molv.exitCode, 0) << Log();
+        EXPECT_FALSE(FileExists(output));
+        Stop(molv);
+    }
+    // Cancelling the prompt goes back to editing with the type as before T.
+    Background molv;
+    std::string window = StartOnTheMap(molv);
+    ASSERT_FALSE(window.empty()) << Log();
+    Type(window, {"t", "5", "1", "2"});
+    RequestClose(window);
+    Type(window, {"Escape", "Insert", "e"});
+    ASSERT_TRUE(WaitFor(molv, 20s)) << Log();
+    EXPECT_EQ(molv.exitCode, 0) << Log();
+    std::vector<std::string> lines = SavedLines();
+    ASSERT_EQ(lines.size(), things.size() + 4) << Log();
+    std::istringstream inserted(lines[lines.size() - 2]);
+    std::vector<int> fields(5);
+    for (int &field : fields)
+        inserted >> field;
+    EXPECT_EQ(fields[3], 3004);
+    Stop(molv);
+}
+
+const std::string molvStart =
+    "Varnholt, ver 2.00, Thing Editor.\n"
+    "Places the things of one DOOM level; free software under the GPL.\n\n"
+    "Reading 2 things...\n";
+
+// A session ended from outside keeps a changed list in a file of its own
+// beside the output, never over the output, and ends with exit code 20.
+TEST_F(WindowTest, SignalsAndALostDisplaySaveTheEditsBesideTheOutput)
+{
+    WriteFile(dir + "/keys.txt", "Ins e");
+    RunResult replayed = RunProgram(BinaryPath("molv-replay"),
+                                    {"--keys", dir + "/keys.txt", "--", wad, "1", "1", input, dir + "/edited.dat"});
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.out;
+    std::string edited;
+    ASSERT_TRUE(ReadFile(dir + "/edited.dat", edited));
+    const std::string old = "the output as it was\r\n";
+    struct Case {
+        const char *what;
+        int signal;            // 0: the X server goes away
+        bool edit;             // Ins before the end
+        std::vector<std::string> existing;   // files there before the run
+        std::string line;      // after the start
+        std::string saved;     // the file that gets the edits, or none
+    };
+    const std::string savedTo = "edits saved to \"" + output;
+    const Case cases[] = {
+        {"SIGTERM", SIGTERM, true, {}, "editing ended by a signal, " + savedTo + ".save\"", output + ".save"},
+        {"SIGHUP, output and one save there", SIGHUP, true, {output, output + ".save"},
+         "editing ended by a signal, " + savedTo + ".save.1\"", output + ".save.1"},
+        {"SIGINT (Ctrl+C in the terminal)", SIGINT, true, {output},
+         "editing ended by a signal, " + savedTo + ".save\"", output + ".save"},
+        {"SIGTERM without an edit", SIGTERM, false, {output}, "editing ended by a signal, no edits to save", ""},
+        // Last, since it takes the X server away.
+        {"display gone", 0, true, {output}, "the display was lost, " + savedTo + ".save\"", output + ".save"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char *suffix : {"", ".save", ".save.1"})
+            unlink((output + suffix).c_str());
+        for (const std::string &file : c.existing)
+            WriteFile(file, old);
+        Background molv;
+        std::string window = StartOnTheMap(molv);
+        ASSERT_FALSE(window.empty()) << Log();
+        if (c.edit) {
+            WindowImage image;
+            Type(window, {"Insert"});
+            ASSERT_TRUE(WaitForPicture(window, ShowsASelectedThing, image)) << Log();
+        }
+        if (c.signal != 0)
+            kill(molv.pid, c.signal);
+        else
+            Stop(server);
+        ASSERT_TRUE(WaitFor(molv, 20s)) << Log();
+        EXPECT_EQ(molv.exitCode, 20);
+        std::string out;
+        ReadFile(dir + "/molv.out", out);
+        EXPECT_EQ(out, molvStart + "Program Error: *** " + c.line + " ***\n");
+        for (const std::string &file : c.existing) {
+            std::string text;
+            EXPECT_TRUE(ReadFile(file, text));
+            EXPECT_EQ(text, old) << file;
+        }
+        if (!c.saved.empty()) {
+            std::string text;
+            EXPECT_TRUE(ReadFile(c.saved, text));
+            EXPECT_EQ(text, edited);
+        } else {
+            EXPECT_FALSE(FileExists(output + ".save"));
+        }
+        Stop(molv);
+    }
+}
+
+// Pixels of the window that differ from the 1280x960 reference picture
+// scaled by scale, its top left corner at (left, top), black all round.
+int PixelsOffPicture(const WindowImage &window, const WindowImage &reference, int scale, int left, int top)
+{
+    int wrong = 0;
+    for (int y = 0; y < window.height; ++y)
+        for (int x = 0; x < window.width; ++x) {
+            int screenX = x - left, screenY = y - top;
+            bool inside = screenX >= 0 && screenY >= 0 && screenX < 640 * scale && screenY < 480 * scale;
+            uint32_t expected = inside ? reference.At(screenX / scale * 2, screenY / scale * 2) : 0;
+            wrong += window.At(x, y) != expected;
+        }
+    return wrong;
+}
+
+TEST_F(WindowTest, AResizedWindowCentresTheWholeNumberScaledPictureOnBlack)
+{
+    Background molv = StartMolv();
+    std::string window = WaitForWindow();
+    ASSERT_FALSE(window.empty()) << Log();
+    WindowImage reference;
+    ASSERT_TRUE(WaitForPicture(window, ShowsTheMap, reference)) << Log();
+    ASSERT_EQ(reference.width, 1280);
+    ASSERT_EQ(reference.height, 960);
+    struct Size {
+        int width, height;
+        int scale, left, top;   // where the picture must lie
+    };
+    // Odd margins leave the odd pixel on the right and at the bottom; the
+    // last size is the first again, on a new surface. All fit the screen
+    // below the window's top edge at row 32.
+    const Size sizes[] = {
+        {1280, 991, 2, 0, 15}, {701, 501, 1, 30, 10}, {1279, 991, 1, 319, 255}, {1280, 960, 2, 0, 0}};
+    for (const Size &size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        RunProgram(xdotool, {"windowsize", window, std::to_string(size.width), std::to_string(size.height)},
+                   OnDisplay());
+        WindowImage image;
+        int wrong = -1;
+        for (int tries = 0; tries < 100 && wrong != 0; ++tries) {
+            std::this_thread::sleep_for(50ms);
+            if (Photograph(window, image) && image.width == size.width && image.height == size.height)
+                wrong = PixelsOffPicture(image, reference, size.scale, size.left, size.top);
+        }
+        EXPECT_EQ(wrong, 0) << "window " << image.width << "x" << image.height;
+    }
+    // The picture still follows the keys after the resizes: A changes the
+    // panel's first line (screen rows 390 to 399), and only that.
+    Type(window, {"a"});
+    WindowImage turned;
+    bool changed = false;
+    for (int tries = 0; tries < 100 && !changed; ++tries) {
+        std::this_thread::sleep_for(50ms);
+        changed = Photograph(window, turned) && turned.width == 1280 &&
+                  PixelsOffPicture(turned, reference, 2, 0, 0) > 0;
+    }
+    ASSERT_TRUE(changed);
+    int elsewhere = 0;
+    for (int y = 0; y < turned.height; ++y) {
+        if (y >= 2 * 390 && y < 2 * 400)
+            continue;
+        for (int x = 0; x < turned.width; ++x)
+            elsewhere += turned.At(x, y) != reference.At(x, y);
+    }
+    EXPECT_EQ(elsewhere, 0);
+    Stop(molv);
+}
+
+// What SDL's disk audio driver recorded: signed 16-bit mono samples at
+// 44.1 kHz, silence as zeros, the speaker's square wave never zero.
+struct Recording {
+    std::vector<size_t> toneLengths;   // each stretch of sound, in samples
+    size_t toneSamples = 0;            // all of them together
+    int signChanges = 0;               // within the first stretch
+    size_t silenceAfter = 0;           // zeros after the last stretch
+};
+
+Recording Analyse(const std::string &audio)
+{
+    Recording recording;
+    size_t count = audio.size() / 2;
+    size_t run = 0;
+    int16_t previous = 0;
+    for (size_t i = 0; i < count; ++i) {
+        int16_t sample;
+        memcpy(&sample, audio.data() + 2 * i, 2);
+        if (sample != 0) {
+            ++run;
+            ++recording.toneSamples;
+            recording.silenceAfter = 0;
+            if (recording.toneLengths.empty() && run > 1 && (sample < 0) != (previous < 0))
+                ++recording.signChanges;
+        } else {
+            if (run > 0)
+                recording.toneLengths.push_back(run);
+            run = 0;
+            ++recording.silenceAfter;
+        }
+        previous = sample;
+    }
+    if (run > 0)
+        recording.toneLengths.push_back(run);
+    return recording;
+}
+
+// 100 ms at 44.1 kHz.
+constexpr size_t beepSamples = 4410;
+
+struct SoundTest : WindowTest {
+    std::string audioFile;
+
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        audioFile = dir + "/audio.raw";
+    }
+
+    std::vector<std::string> DiskAudio() const
+    {
+        return {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audioFile};
+    }
+
+    // Starts molv with its sound recorded, waits for the map, runs the
+    // action on the window, then quits with Q, Y and reads the recording.
+    template <typename Action> Recording RecordSession(Action action)
+    {
+        Background molv = StartMolv(DiskAudio());
+        std::string window = WaitForWindow();
+        EXPECT_FALSE(window.empty()) << Log();
+        WindowImage image;
+        EXPECT_TRUE(WaitForPicture(window, ShowsTheMap, image)) << Log();
+        RunProgram(xdotool, {"windowfocus", "--sync", window}, OnDisplay());
+        action(window);
+        Type(window, {"q", "y"});
+        EXPECT_TRUE(WaitFor(molv, 60s)) << Log();
+        EXPECT_EQ(molv.exitCode, 0) << Log();
+        Stop(molv);
+        std::string audio;
+        EXPECT_TRUE(ReadFile(audioFile, audio));
+        return Analyse(audio);
+    }
+};
+
+TEST_F(SoundTest, ABeepIsExactlyAHundredMillisecondsOf640HzThenSilence)
+{
+    Recording recording = RecordSession([&](const std::string &window) { Type(window, {"F1"}); });
+    ASSERT_EQ(recording.toneLengths.size(), 1u);
+    EXPECT_EQ(recording.toneLengths[0], beepSamples);
+    // 64 periods of the square wave: 128 half periods.
+    EXPECT_GE(recording.signChanges, 126);
+    EXPECT_LE(recording.signChanges, 128);
+    EXPECT_GT(recording.silenceAfter, 0u);
+}
+
+TEST_F(SoundTest, AHeldRefusedKeyStopsWhenReleasedAndNoTypedKeyIsLost)
+{
+    // The X server repeats a held key every 40 ms after 660 ms: held for
+    // 3 s it sends some 60 repeats, twice what 100 ms beeps can follow.
+    std::chrono::milliseconds held{};
+    Recording holding = RecordSession([&](const std::string &) {
+        auto pressed = std::chrono::steady_clock::now();
+        RunProgram(xdotool, {"keydown", "F1"}, OnDisplay());
+        std::this_thread::sleep_for(3000ms);
+        RunProgram(xdotool, {"keyup", "F1"}, OnDisplay());
+        held = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
+    });
+    // Every beep is whole, so the recording counts them.
+    EXPECT_EQ(holding.toneSamples % beepSamples, 0u);
+    size_t beeps = holding.toneSamples / beepSamples;
+    // The key was acted on while held, at most once per beep, and not after
+    // it was released: no more beeps than fit in the time it was held (the
+    // one sounding at the release, and the key's first press, are the two
+    // more).
+    EXPECT_GE(beeps, 2u);
+    EXPECT_LE(beeps, static_cast<size_t>(held.count()) / 100 + 2) << "held for " << held.count() << " ms";
+
+    // Keys typed faster than the beeps are all acted on.
+    Recording typing = RecordSession([&](const std::string &) {
+        RunProgram(xdotool, {"key", "--delay", "5", "F1", "F1", "F1", "F1", "F1"}, OnDisplay());
+    });
+    EXPECT_EQ(typing.toneSamples, 5 * beepSamples);
+}
+
+TEST_F(SoundTest, StandardErrorStaysEmptyWithAndWithoutASoundDevice)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::string> environment;
+    };
+    // This machine has no sound card, so ALSA fails to open its device; the
+    // disk driver stands in for one that works.
+    const Case cases[] = {
+        {"ALSA without a card", {"SDL_AUDIODRIVER=alsa"}},
+        {"disk audio", DiskAudio()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Background molv = StartMolv(c.environment);
+        std::string window = WaitForWindow();
+        ASSERT_FALSE(window.empty()) << Log();
+        WindowImage image;
+        ASSERT_TRUE(WaitForPicture(window, ShowsTheMap, image)) << Log();
+        Type(window, {"F1", "q", "y"});
+        ASSERT_TRUE(WaitFor(molv, 20s)) << Log();
+        EXPECT_EQ(molv.exitCode, 0);
+        std::string errors;
+        ReadFile(dir + "/molv.err", errors);
+        EXPECT_EQ(errors, "");
+        Stop(molv);
+    }
+    // No display at all: every video driver is tried, the Wayland one with
+    // no runtime folder to find its socket in, and the failure is the
+    // program's one line on standard output.
+    RunOptions nowhere;
+    nowhere.environment = {"DISPLAY=:" + std::to_string(900 + getpid() % 90), "XDG_RUNTIME_DIR=", "WAYLAND_DISPLAY="};
+    Background molv = StartProgram({BinaryPath("molv"), wad, "1", "1", input, output}, nowhere, dir + "/molv.out",
+                                   dir + "/molv.err");
+    ASSERT_TRUE(WaitFor(molv, 20s));
+    EXPECT_EQ(molv.exitCode, 20);
+    std::string out, errors;
+    ReadFile(dir + "/molv.out", out);
+    ReadFile(dir + "/molv.err", errors);
+    EXPECT_NE(out.find("graphics error"), std::string::npos) << out;
+    EXPECT_EQ(errors, "");
 }
 
 }  // namespace

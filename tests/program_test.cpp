@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -232,6 +233,62 @@ TEST_F(ProgramTest, InputThatCannotBeOpened)
     Expect(Molv({wad, "1", "1", missing, output}),
            ProgramErrorLine("unable to open input file \"" + missing + "\""), 20);
     Expect(Molv({wad, "1", "1", dir, output}), ProgramErrorLine("unable to open input file \"" + dir + "\""), 20);
+}
+
+// The output is checked right after the input is read, before the screen
+// opens: the replay's trace then shows no picture and no key, and the keys
+// that would insert and save are never read.
+struct OutputCase {
+    const char *what;
+    std::string output;       // as given on the command line
+    std::string workingDir;   // where the program runs, or the test's own
+    std::string message;
+};
+
+TEST_F(ProgramTest, OutputThatIsTheWadOrCannotBeWrittenIsRefusedBeforeEditing)
+{
+    const std::string sub = dir + "/sub";
+    mkdir(sub.c_str(), 0755);
+    ASSERT_EQ(symlink("level.wad", (dir + "/link.wad").c_str()), 0);
+    ASSERT_EQ(link(wad.c_str(), (dir + "/hard.wad").c_str()), 0);
+    ASSERT_EQ(symlink("missing/new.dat", (dir + "/nowhere.dat").c_str()), 0);
+    ASSERT_EQ(symlink("loop.dat", (dir + "/loop.dat").c_str()), 0);
+    const std::string itself = "\" is the WAD file itself";
+    const std::string cannot = "unable to create output file \"";
+    const OutputCase cases[] = {
+        {"the WAD's own name", wad, "", "output file \"" + wad + itself},
+        {"from its folder", "./level.wad", dir, "output file \"./level.wad" + itself},
+        {"from another folder", "../level.wad", sub, "output file \"../level.wad" + itself},
+        {"a link to it", dir + "/link.wad", "", "output file \"" + dir + "/link.wad" + itself},
+        {"a second name", dir + "/hard.wad", "", "output file \"" + dir + "/hard.wad" + itself},
+        {"missing folder", dir + "/missing/new.dat", "", cannot + dir + "/missing/new.dat\""},
+        {"a folder", sub, "", cannot + sub + "\""},
+        {"a link into a missing folder", dir + "/nowhere.dat", "", cannot + dir + "/nowhere.dat\""},
+        {"a link to itself", dir + "/loop.dat", "", cannot + dir + "/loop.dat\""},
+        {"below a file", input + "/new.dat", "", cannot + input + "/new.dat\""},
+    };
+    const Bytes wadBytes = BuildWad(Room());
+    const std::string keys = dir + "/keys.txt", trace = dir + "/trace.txt";
+    WriteFile(keys, std::string("Ins e"));
+    for (const OutputCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        RunOptions options;
+        options.workingDir = c.workingDir;
+        RunResult r = RunProgram(BinaryPath("molv-replay"),
+                                 {"--keys", keys, "--trace", trace, "--", wad, "1", "1", input, c.output}, options);
+        EXPECT_EQ(r.exitCode, 20);
+        EXPECT_EQ(r.out, molvBanner + "Reading 1 things...\n" + ProgramErrorLine(c.message));
+        EXPECT_EQ(r.err, "");
+        std::string traced, wadNow;
+        EXPECT_TRUE(ReadFile(trace, traced));
+        EXPECT_EQ(traced, "");
+        EXPECT_TRUE(ReadFile(wad, wadNow));
+        EXPECT_EQ(wadNow, std::string(wadBytes.begin(), wadBytes.end()));
+        EXPECT_FALSE(FileExists(dir + "/missing"));
+    }
+    // Failures before it keep their place: a bad input is reported first.
+    WriteFile(input, std::string("not a thing file\n"));
+    Expect(Molv({wad, "1", "1", input, wad}), ProgramErrorLine("file \"" + input + "\" is not a VHN thing extract"), 20);
 }
 
 }  // namespace

@@ -68,6 +68,8 @@ Bytes WadWithDirectoryFirst()
     return wad;
 }
 
+struct Writer;
+
 struct ReliabilityTest : ::testing::Test {
     std::string dir, wad, input, keys;
     std::vector<std::string> mounts;
@@ -103,6 +105,25 @@ struct ReliabilityTest : ::testing::Test {
         return point;
     }
 
+    // What the writer makes of the fixture where it may create files, to
+    // compare a file written some other way with.
+    std::string NormalOutput(const Writer &w);
+
+    // command, whose last argument is its output, run as nobody from copies
+    // of the program and its inputs in a folder open to it; the output keeps
+    // its name.
+    RunResult RunAsNobody(std::vector<std::string> command)
+    {
+        std::string output = command.back();
+        command.pop_back();
+        RunOptions options;
+        options.workingDir = dir + "/for-nobody";
+        options.asNobody = true;
+        command = CopiesForOtherUsers(command, options.workingDir);
+        command.push_back(output);
+        return RunCommand(command, options);
+    }
+
     std::vector<std::string> Molv(const std::string &wadName, const std::string &inputName,
                                   const std::string &output)
     {
@@ -122,6 +143,17 @@ struct Writer {
     bool molv;
 };
 const Writer writers[] = {{"molv", true}, {"grix", false}};
+
+std::string ReliabilityTest::NormalOutput(const Writer &w)
+{
+    const std::string reference = dir + "/reference";
+    unlink(reference.c_str());
+    EXPECT_EQ(RunCommand(w.molv ? Molv(wad, input, reference) : Include(wad, input, reference)).exitCode, 0);
+    std::string text;
+    EXPECT_TRUE(ReadFile(reference, text));
+    unlink(reference.c_str());
+    return text;
+}
 
 std::string WritingLine(const Writer &w, const std::string &output)
 {
@@ -206,9 +238,16 @@ TEST_F(ReliabilityTest, OutputFolderThatCannotBeWrittenIsRefusedBeforeSaving)
         for (const Place &p : places) {
             SCOPED_TRACE(std::string(w.name) + ", " + p.what);
             std::vector<std::string> before = ListFolder(p.folder);
+            std::vector<std::string> command = w.molv ? Molv(wad, input, p.output) : Include(wad, input, p.output);
             RunOptions options;
-            options.asNobody = p.asNobody;
-            RunResult r = RunCommand(w.molv ? Molv(wad, input, p.output) : Include(wad, input, p.output), options);
+            if (p.asNobody) {
+                // nobody may not enter every folder above the build or the
+                // test's files; it runs copies from a folder open to it.
+                options.workingDir = dir + "/for-nobody";
+                command = CopiesForOtherUsers(command, options.workingDir);
+                options.asNobody = true;
+            }
+            RunResult r = RunCommand(command, options);
             EXPECT_EQ(r.exitCode, 20);
             EXPECT_EQ(r.err, "");
             std::string expected =
@@ -376,6 +415,199 @@ TEST_F(ReliabilityTest, FileThatShrinksWhileItIsRead)
         EXPECT_EQ(r.out, c.expected);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(ListFolder(dir), before);
+    }
+}
+
+// Owner, group and permission bits of a file, or all -1 when it is missing.
+struct Ownership {
+    long uid = -1, gid = -1, mode = -1;
+    bool operator==(const Ownership &) const = default;
+};
+
+Ownership OwnershipOf(const std::string &path)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0)
+        return {};
+    return {static_cast<long>(status.st_uid), static_cast<long>(status.st_gid), static_cast<long>(status.st_mode & 07777)};
+}
+
+std::ostream &operator<<(std::ostream &out, const Ownership &o)
+{
+    return out << o.uid << ":" << o.gid << " " << std::oct << o.mode << std::dec;
+}
+
+// A user who may not write into a folder may still write a file in it that
+// is open to everybody: the output is checked for that user before editing,
+// and a file the folder will not take a temporary file beside is written in
+// place, keeping its owner and mode.
+TEST_F(ReliabilityTest, OutputIsCheckedForTheUserAndAWritableFileIsWrittenInPlace)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run the programs as the user nobody";
+    chmod(dir.c_str(), 0755);
+    const std::string open = dir + "/open", closed = dir + "/closed";
+    mkdir(open.c_str(), 0777);
+    chmod(open.c_str(), 0777);
+    mkdir(closed.c_str(), 0755);
+    const std::string traces = dir + "/traces";
+    mkdir(traces.c_str(), 0777);
+    chmod(traces.c_str(), 0777);
+    const std::string trace = traces + "/trace.txt";
+    const std::string old = "the target as it was\r\n";
+    struct Case {
+        const char *what;
+        std::string output;
+        mode_t mode;        // of an existing output; 0 for none
+        bool refused;
+    };
+    const Case cases[] = {
+        {"missing file in a closed folder", closed + "/new.dat", 0, true},
+        {"read-only file in an open folder", open + "/read-only.dat", 0444, true},
+        {"open file in a closed folder", closed + "/shared.dat", 0666, false},
+    };
+    for (const Writer &w : writers) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(w.name) + ", " + c.what);
+            unlink(c.output.c_str());
+            if (c.mode != 0) {
+                WriteFile(c.output, old);
+                chmod(c.output.c_str(), c.mode);
+            }
+            const std::string folder = c.output.substr(0, c.output.rfind('/'));
+            unlink(trace.c_str());
+            std::vector<std::string> before = ListFolder(folder);
+            Ownership owner = OwnershipOf(c.output);
+            RunResult r = RunAsNobody(w.molv ? std::vector<std::string>{BinaryPath("molv-replay"), "--keys", keys,
+                                                                        "--trace", trace, "--", wad, "1", "1",
+                                                                        input, c.output}
+                                             : Include(wad, input, c.output));
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(ListFolder(folder), before);
+            EXPECT_EQ(OwnershipOf(c.output), owner);
+            std::string text;
+            if (c.refused) {
+                const std::string expected = (w.molv ? molvBanner : grixBanner) + "Reading 1000 things...\n";
+                EXPECT_EQ(r.exitCode, 20);
+                EXPECT_EQ(r.out, expected + ProgramErrorLine("unable to create output file \"" + c.output + "\""));
+                // molv asks before the screen opens: no picture, no key.
+                if (w.molv) {
+                    EXPECT_TRUE(ReadFile(trace, text));
+                    EXPECT_EQ(text, "");
+                }
+                if (c.mode != 0) {
+                    EXPECT_TRUE(ReadFile(c.output, text));
+                    EXPECT_EQ(text, old);
+                }
+            } else {
+                EXPECT_EQ(r.exitCode, 0) << r.out;
+                EXPECT_TRUE(r.out.ends_with(WritingLine(w, c.output))) << r.out;
+                ASSERT_TRUE(ReadFile(c.output, text));
+                EXPECT_EQ(text, NormalOutput(w));
+            }
+        }
+    }
+}
+
+// Replacing a file leaves it as it was but for its contents: its owner,
+// group and mode stay, and a link stays a link, its target made when there
+// is none yet.
+TEST_F(ReliabilityTest, ReplacingKeepsOwnerGroupModeAndLinks)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to give the old file to another user";
+    const std::string made = dir + "/made";
+    mkdir(made.c_str(), 0755);
+    struct Case {
+        const char *what;
+        std::string output;      // given to the program
+        std::string lands;       // the file that must receive the contents
+        std::vector<std::pair<std::string, std::string>> links;   // name, target
+    };
+    const Case cases[] = {
+        {"file of another user", dir + "/theirs.dat", dir + "/theirs.dat", {}},
+        {"link that leads nowhere", dir + "/link.dat", made + "/target.dat", {{dir + "/link.dat", "made/target.dat"}}},
+        {"chain of links", dir + "/first.dat", made + "/end.dat",
+         {{dir + "/first.dat", "second.dat"}, {dir + "/second.dat", made + "/end.dat"}}},
+    };
+    for (const Writer &w : writers) {
+        const std::string expected = NormalOutput(w);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(w.name) + ", " + c.what);
+            unlink(c.lands.c_str());
+            for (const auto &[name, target] : c.links) {
+                unlink(name.c_str());
+                ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0);
+            }
+            Ownership owner;
+            if (c.links.empty()) {
+                WriteFile(c.lands, std::string("the old file\r\n"));
+                ASSERT_EQ(chown(c.lands.c_str(), 65534, 65534), 0);
+                ASSERT_EQ(chmod(c.lands.c_str(), 0640), 0);
+                owner = OwnershipOf(c.lands);
+            }
+            RunResult r = RunCommand(w.molv ? Molv(wad, input, c.output) : Include(wad, input, c.output));
+            EXPECT_EQ(r.exitCode, 0) << r.out;
+            EXPECT_EQ(r.err, "");
+            std::string text;
+            ASSERT_TRUE(ReadFile(c.lands, text));
+            EXPECT_EQ(text, expected);
+            if (c.links.empty()) {
+                EXPECT_EQ(OwnershipOf(c.lands), owner);
+            }
+            for (const auto &[name, target] : c.links) {
+                char read[PATH_MAX];
+                ssize_t n = readlink(name.c_str(), read, sizeof read);
+                EXPECT_EQ(n > 0 ? std::string(read, static_cast<size_t>(n)) : "", target) << name;
+            }
+        }
+    }
+    EXPECT_EQ(ListFolder(made), (std::vector<std::string>{"end.dat", "target.dat"}));
+}
+
+// A file system without room keeps the target as it was: without room for a
+// new file beside it the target is not written in place instead, and in
+// place (for a user who may not write the folder) the room for the new
+// contents is reserved before a byte of the old ones changes.
+TEST_F(ReliabilityTest, NoRoomKeepsTheTargetAlsoInPlace)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to mount a small file system and run the programs as nobody";
+    chmod(dir.c_str(), 0755);
+    const std::string old = "the target as it was\r\n";
+    struct Place {
+        const char *what;
+        const char *options;   // of the tmpfs
+        bool asNobody;
+        bool creates;          // fails creating the file, not writing it
+    };
+    const Place places[] = {
+        // Room for the folder and one file, the target.
+        {"no room for a new file", "size=64k,nr_inodes=2", false, true},
+        // Room for the old contents, not the new; a folder of root's.
+        {"no room in place", "size=8k,mode=0755", true, false},
+    };
+    for (const Writer &w : writers) {
+        for (const Place &p : places) {
+            SCOPED_TRACE(std::string(w.name) + ", " + p.what);
+            std::string full = MountTmpfs(std::string(p.creates ? "inodes-" : "tiny-") + w.name, p.options);
+            if (full.empty())
+                GTEST_SKIP() << "this host does not allow mounting a tmpfs";
+            const std::string output = full + "/shared.dat";
+            WriteFile(output, old);
+            chmod(output.c_str(), 0666);
+            std::vector<std::string> command = w.molv ? Molv(wad, input, output) : Include(wad, input, output);
+            RunResult r = p.asNobody ? RunAsNobody(command) : RunCommand(command);
+            EXPECT_EQ(r.exitCode, 20);
+            const std::string reading = (w.molv ? molvBanner : grixBanner) + "Reading 1000 things...\n";
+            EXPECT_EQ(r.out, p.creates ? reading + ProgramErrorLine("unable to create output file \"" + output + "\"")
+                                       : reading + WritingLine(w, output) +
+                                             ProgramErrorLine("error writing output file \"" + output + "\""));
+            std::string text;
+            EXPECT_TRUE(ReadFile(output, text));
+            EXPECT_EQ(text, old);
+            EXPECT_EQ(ListFolder(full), (std::vector<std::string>{"shared.dat"}));
+        }
     }
 }
 

@@ -76,27 +76,37 @@ TEST(ThingList, RemoveTakesTheGivenRecordNotAnEqualOne)
 struct LineCase {
     const char *line;
     int values[5];
+    bool keepsColumns;   // the values read are the numbers written
 };
 
 TEST(ThingLine, FieldsAreReadFromTheirColumns)
 {
     const LineCase cases[] = {
-        {"  100  -200    90  3004     7\n", {100, -200, 90, 3004, 7}},
-        {"-9999 -9999 -9999 -9999 -9999\n", {-9999, -9999, -9999, -9999, -9999}},
-        {"32767 32767 32767 32767 32767\n", {32767, 32767, 32767, 32767, 32767}},
+        {"  100  -200    90  3004     7\n", {100, -200, 90, 3004, 7}, true},
+        {"-9999 -9999 -9999 -9999 -9999\n", {-9999, -9999, -9999, -9999, -9999}, true},
+        {"32767 32767 32767 32767 32767\n", {32767, 32767, 32767, 32767, 32767}, true},
         // Numbers that spill out of their columns push the next fields along.
-        {"-10000 -10000     5     7     7\n", {-10000, -10000, 5, 7, 7}},
-        {"-32768 -32768 -32768 -32768 -32768\n", {-32768, -32768, -32768, -32768, -32768}},
-        {"    1 -12345     3     4     5\n", {1, -12345, 3, 4, 5}},
+        {"-10000 -10000     5     7     7\n", {-10000, -10000, 5, 7, 7}, true},
+        {"-32768 -32768 -32768 -32768 -32768\n", {-32768, -32768, -32768, -32768, -32768}, true},
+        {"    1 -12345     3     4     5\n", {1, -12345, 3, 4, 5}, true},
         // Text after a number up to the next column is ignored.
-        {"   1x    2y    3z    4w    5v\n", {1, 2, 3, 4, 5}},
+        {"   1x    2y    3z    4w    5v\n", {1, 2, 3, 4, 5}, false},
         // Single spaces at other positions are misread by the column rules.
-        {"1 2 3 4 5\n", {1, 4, 0, 0, 0}},
-        {"10 20 30 40 50\n", {10, 30, 50, 0, 0}},
+        {"1 2 3 4 5\n", {1, 4, 0, 0, 0}, false},
+        {"10 20 30 40 50\n", {10, 30, 50, 0, 0}, false},
         // A line that ends early gives 0 for the columns it does not reach.
-        {"    5     6\n", {5, 6, 0, 0, 0}},
-        {"    5", {5, 0, 0, 0, 0}},
-        {"\t", {0, 0, 0, 0, 0}},
+        {"    5     6\n", {5, 6, 0, 0, 0}, false},
+        {"    5", {5, 0, 0, 0, 0}, false},
+        {"\t", {0, 0, 0, 0, 0}, false},
+        // White space other than at the columns is fine while every number
+        // is read where it stands; a sixth field, a sign without digits or a
+        // number beyond 16 bits is not read as written.
+        {"    1\t    2\t    3\t    4\t    5\n", {1, 2, 3, 4, 5}, true},
+        {"   +1    2     3     4     5  \n", {1, 2, 3, 4, 5}, true},
+        {"    1     2     3     4     5     6\n", {1, 2, 3, 4, 5}, false},
+        {"    1     -     3     4     5\n", {1, 0, 3, 4, 5}, false},
+        {"70000     2     3     4     5\n", {4464, 2, 3, 4, 5}, false},
+        {"-32769     2     3     4     5\n", {32767, 2, 3, 4, 5}, false},
     };
     for (const LineCase &c : cases) {
         Thing t{};
@@ -104,6 +114,7 @@ TEST(ThingLine, FieldsAreReadFromTheirColumns)
         int got[5] = {t.x, t.y, t.angle, t.type, t.when};
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(got[i], c.values[i]) << "field " << i << " of \"" << c.line << '"';
+        EXPECT_EQ(ThingLineKeepsColumns(c.line, &t), c.keepsColumns) << '"' << c.line << '"';
     }
 }
 
@@ -157,6 +168,9 @@ TEST_F(ThingFileTest, EverySixteenBitValueReadsBackAsWritten)
             ASSERT_EQ(t->angle, written[i].angle);
             ASSERT_EQ(t->type, written[i].type);
             ASSERT_EQ(t->when, written[i].when);
+            // What the writer writes always keeps to the columns.
+            ASSERT_TRUE(thingLineNotes[i].keepsColumns) << i;
+            ASSERT_EQ(thingLineNotes[i].line, static_cast<int32_t>(i) + 3);
         }
         EXPECT_EQ(i, written.size());
     }
@@ -185,11 +199,18 @@ TEST_F(ThingFileTest, LinesDropCarriageReturnsEndAtControlZAndComeIn511Pieces)
     std::string longLine(600, 'x');
     WriteFile(path, "a\r\nb\rc\n" + longLine + "\nlast\x1A" "after\n");
     OpenInputFile(path.c_str());
+    // dataLineNumber counts the lines of the file: a dropped CR ends none,
+    // and the pieces of a long line are on one.
     EXPECT_STREQ(ReadDataLine(), "a\n");
+    EXPECT_EQ(dataLineNumber, 1);
     EXPECT_STREQ(ReadDataLine(), "bc\n");
+    EXPECT_EQ(dataLineNumber, 2);
     EXPECT_EQ(std::string(ReadDataLine()), std::string(511, 'x'));
+    EXPECT_EQ(dataLineNumber, 3);
     EXPECT_EQ(std::string(ReadDataLine()), std::string(89, 'x') + "\n");
+    EXPECT_EQ(dataLineNumber, 3);
     EXPECT_STREQ(ReadDataLine(), "last");
+    EXPECT_EQ(dataLineNumber, 4);
     EXPECT_EXIT(ReadDataLine(), ::testing::ExitedWithCode(20), "");
     CloseDataFile();
 }

@@ -10,7 +10,8 @@
 // An output file is written under a temporary name beside its target and
 // moved over the target only once it is complete and closed, so a failed
 // write never leaves a half-written file and never damages the file that was
-// there (which may be the input file itself).
+// there (which may be the input file itself). Through symbolic links the file
+// they lead to is written, and the links stay.
 #include "things/things.h"
 #include "driver/errors.h"
 #include "driver/replace_file.h"
@@ -19,15 +20,18 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 FILE *dataFile = nullptr;
 char lineBuffer[lineBufferSize];
+int32_t dataLineNumber = 0;
 
 // State of the open data file, set by OpenInputFile or CreateOutputFile.
 static bool dataFileIsOutput = false;
 static bool inputEnded = false;
+static int32_t nextLineNumber = 1;            // the line the next read starts on
 static const char *outputName = nullptr;      // the name as given, for messages
 static bool replacing = false;                // the output goes through replacement
 static ReplacingFile replacement;             // the output under its temporary name
@@ -49,6 +53,8 @@ void OpenInputFile(const char *name)
         ProgramError("unable to open input file \"%s\"", name);
     dataFileIsOutput = false;
     inputEnded = false;
+    dataLineNumber = 0;
+    nextLineNumber = 1;
 }
 
 static char *CopyText(const char *text)
@@ -83,15 +89,90 @@ static void AbandonOutput()
     ProgramError("error writing output file \"%s\"", outputName);
 }
 
+bool NamesSameFile(const char *first, const char *second)
+{
+    struct stat a, b;
+    return stat(first, &a) == 0 && stat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Where a file written under name lands: the file itself, or the file its
+// symbolic links lead to, which need not exist yet (a link that leads nowhere
+// gets its target made). exists and status tell about that file. None when
+// the links go round in a loop or too deep.
+static char *ResolveTarget(const char *name, bool &exists, struct stat &status)
+{
+    exists = stat(name, &status) == 0;
+    char path[PATH_MAX];
+    if (exists)
+        return CopyText(realpath(name, path) != nullptr ? path : name);
+    if (strlen(name) >= sizeof path)
+        return CopyText(name);
+    strcpy(path, name);
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat link;
+        if (lstat(path, &link) != 0 || !S_ISLNK(link.st_mode))
+            return CopyText(path);
+        char target[PATH_MAX];
+        ssize_t length = readlink(path, target, sizeof target - 1);
+        if (length < 0)
+            return nullptr;
+        target[length] = '\0';
+        // A relative link is read from the folder that holds the link.
+        const char *slash = strrchr(path, '/');
+        size_t folderLength = target[0] == '/' || slash == nullptr ? 0 : static_cast<size_t>(slash - path) + 1;
+        if (folderLength + static_cast<size_t>(length) >= sizeof path)
+            return nullptr;
+        memcpy(path + folderLength, target, static_cast<size_t>(length) + 1);
+    }
+    return nullptr;
+}
+
+// The folder that holds path: everything before its last slash.
+static char *FolderOf(const char *path)
+{
+    const char *slash = strrchr(path, '/');
+    if (slash == nullptr)
+        return CopyText(".");
+    if (slash == path)
+        return CopyText("/");
+    char *folder = CopyText(path);
+    folder[slash - path] = '\0';
+    return folder;
+}
+
+// Asked for the user the program runs as, not the one who started it.
+static bool MayAccess(const char *path, int how)
+{
+    return faccessat(AT_FDCWD, path, how, AT_EACCESS) == 0;
+}
+
+void CheckOutputWritable(const char *name)
+{
+    bool exists;
+    struct stat status;
+    const char *target = ResolveTarget(name, exists, status);
+    if (target != nullptr && exists) {
+        if (!S_ISDIR(status.st_mode) && MayAccess(target, W_OK))
+            return;
+    } else if (target != nullptr) {
+        const char *folder = FolderOf(target);
+        struct stat folderStatus;
+        if (stat(folder, &folderStatus) == 0 && S_ISDIR(folderStatus.st_mode) && MayAccess(folder, W_OK | X_OK))
+            return;
+    }
+    ProgramError("unable to create output file \"%s\"", name);
+}
+
 void CreateOutputFile(const char *name)
 {
     dataFileIsOutput = true;
     outputName = name;
     replacing = false;
 
+    bool exists;
     struct stat status;
-    bool exists = stat(name, &status) == 0;
-    if (exists && S_ISDIR(status.st_mode))
+    const char *target = ResolveTarget(name, exists, status);
+    if (target == nullptr || (exists && S_ISDIR(status.st_mode)))
         CannotCreate(name);
     if (exists && !S_ISREG(status.st_mode)) {
         // A device or a pipe is written where it is: moving a file over it
@@ -101,18 +182,10 @@ void CreateOutputFile(const char *name)
             CannotCreate(name);
         return;
     }
-    if (exists && access(name, W_OK) != 0)
+    if (exists && !MayAccess(target, W_OK))
         CannotCreate(name);
-
-    // Write beside the file that a link points to, so that the link stays.
-    char resolved[PATH_MAX];
-    const char *target = name;
-    if (exists && realpath(name, resolved) != nullptr)
-        target = CopyText(resolved);
-    // The finished file gets the mode a newly created file would get, or the
-    // mode of the file it replaces.
-    mode_t mode = exists ? status.st_mode & 07777 : NewFileMode();
-    if (!BeginReplacingFile(replacement, target, mode))
+    // Written beside the file that links lead to, so that the links stay.
+    if (!BeginReplacingFile(replacement, target, NewFileMode()))
         CannotCreate(name);
     replacing = true;
     dataFile = replacement.stream;
@@ -134,6 +207,10 @@ const char *ReadDataLine()
             break;
     }
     lineBuffer[length] = '\0';
+    // A line longer than the buffer comes in several pieces, all on one line.
+    dataLineNumber = nextLineNumber;
+    if (length > 0 && lineBuffer[length - 1] == '\n')
+        ++nextLineNumber;
     if (length == 0 || ferror(dataFile))
         ProgramError("error reading from input file");
     const char *p = lineBuffer;

@@ -5,6 +5,7 @@
 #include "driver/errors.h"
 #include "driver/settings.h"
 
+#include <cstdio>
 #include <cstring>
 
 // Where each field's number starts in a thing line: the separating space
@@ -37,7 +38,45 @@ void ParseThingLine(const char *line, Thing *thing)
     thing->when = values[4];
 }
 
-void ReadThingsFile()
+ThingLineNote *thingLineNotes = nullptr;
+
+static bool IsBlank(char c)
+{
+    return c == ' ' || (c >= 0x09 && c <= 0x0D);
+}
+
+bool ThingLineKeepsColumns(const char *line, const Thing *thing)
+{
+    const int32_t read[5] = {thing->x, thing->y, thing->angle, thing->type, thing->when};
+    const char *p = line;
+    int fields = 0;
+    for (;;) {
+        while (IsBlank(*p))
+            ++p;
+        if (*p == '\0')
+            break;
+        if (fields == 5)
+            return false;   // more than five fields: the rest is never read
+        bool negative = *p == '-';
+        if (*p == '+' || *p == '-')
+            ++p;
+        const char *digits = p;
+        int32_t value = 0;
+        for (; *p >= '0' && *p <= '9'; ++p)
+            if (value <= 32768)   // beyond that it is out of range however it goes on
+                value = value * 10 + (*p - '0');
+        if (p == digits || (*p != '\0' && !IsBlank(*p)))
+            return false;   // no digits, or something else inside the number
+        if (negative)
+            value = -value;
+        if (value != read[fields])
+            return false;   // out of range, or read from another column
+        ++fields;
+    }
+    return fields == 5;
+}
+
+static void ReadThings(bool announce)
 {
     const char *name = runSettings.inputFileName;
     OpenInputFile(name);
@@ -46,17 +85,66 @@ void ReadThingsFile()
     thingList.count = ConvertDecimal(ReadDataLine());
     if (thingList.count <= 0)
         ProgramError("Invalid number of things in input file");
-    printf("Reading %d things...\n", thingList.count);
+    if (announce)
+        printf("Reading %d things...\n", thingList.count);
     thingList.head = nullptr;
     thingList.tail = nullptr;
+    thingLineNotes = static_cast<ThingLineNote *>(
+        MustAlloc(sizeof(ThingLineNote) * static_cast<size_t>(thingList.count)));
     for (int i = 0; i < thingList.count; ++i) {
         Thing *thing = static_cast<Thing *>(MustAlloc(sizeof(Thing)));
-        ParseThingLine(ReadDataLine(), thing);
+        const char *line = ReadDataLine();
+        ParseThingLine(line, thing);
+        thingLineNotes[i] = ThingLineNote{dataLineNumber, ThingLineKeepsColumns(line, thing)};
         AppendThing(thing);
     }
     if (strcmp(ReadDataLine(), "END\n") != 0)
         ProgramError("end of file \"%s\" not found", name);
     CloseDataFile();
+}
+
+void ReadThingsFile()
+{
+    ReadThings(true);
+}
+
+void ReadThingsFileQuietly()
+{
+    ReadThings(false);
+}
+
+int FormatDecimal(int value, int width, char *text)
+{
+    char digits[12];
+    int count = 0;
+    // Works on the negative side, which holds every int including INT_MIN.
+    int rest = value < 0 ? value : -value;
+    do {
+        digits[count++] = static_cast<char>('0' - rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (value < 0)
+        digits[count++] = '-';
+    int length = 0;
+    while (length < width - count)
+        text[length++] = ' ';
+    while (count > 0)
+        text[length++] = digits[--count];
+    return length;
+}
+
+int FormatThingLine(const Thing *thing, char *text)
+{
+    const int16_t fields[5] = {thing->x, thing->y, thing->angle, thing->type, thing->when};
+    int length = 0;
+    for (int i = 0; i < 5; ++i) {
+        if (i > 0)
+            text[length++] = ' ';
+        length += FormatDecimal(fields[i], 5, text + length);
+    }
+    text[length++] = '\r';
+    text[length++] = '\n';
+    return length;
 }
 
 void WriteThingsFile()
@@ -67,9 +155,18 @@ void WriteThingsFile()
     printf("Saving %d things...\n", thingList.count);
     WriteDataText("VNH - THINGS\n");
     WriteDataText("%d\n", thingList.count);
+    char line[thingLineMax];
     for (Thing *thing = thingList.head; thing != nullptr; thing = thing->next)
-        WriteDataText("%5d %5d %5d %5d %5d\n", thing->x, thing->y, thing->angle, thing->type,
-                      thing->when);
+        WriteDataBytes(line, static_cast<size_t>(FormatThingLine(thing, line)));
     WriteDataText("END\n");
     CloseDataFile();
+}
+
+void SaveEditedThings()
+{
+    if (thingList.head != nullptr) {
+        WriteThingsFile();
+        return;
+    }
+    printf("No things left to save: \"%s\" was not written.\n", runSettings.outputFileName);
 }

@@ -42,30 +42,70 @@ void AppendThing(Thing *thing);
 // Called by Del: takes thing out of the list; a thing not in it changes
 // nothing. Cannot fail.
 void RemoveThing(Thing *thing);
-// Called by the editing loop when the run is to save nothing (Q then Y, or E
-// after no insertion): empties the list, so that nothing is written. Cannot
-// fail.
+// Called by the tests of the list: empties it. Cannot fail.
 void DiscardThings();
 
-// Called by molv before the screen opens and by grix's INCLUDE_THINGS: reads
-// runSettings.inputFileName into the list. A file that cannot be opened, is
-// no thing extract, has a bad count or ends early ends the run through
-// ProgramError.
+// Called by molv before the screen opens and by grix's INCLUDE_THINGS and
+// CHECK_THINGS: reads runSettings.inputFileName into the list, with a note
+// of each line in thingLineNotes, and prints "Reading N things...". A file
+// that cannot be opened, is no thing extract, has a bad count or ends early
+// ends the run through ProgramError.
 void ReadThingsFile();
+// Called by grix's CHECK_THINGS for a JSON report, which must be the whole
+// of the output: ReadThingsFile without the "Reading" line.
+void ReadThingsFileQuietly();
 // Called by molv after the editor closes and by grix's EXTRACT_THINGS: writes
 // the list to runSettings.outputFileName, or nothing when the list is empty.
 // An output that cannot be created or written ends the run through
 // ProgramError, the old file untouched.
 void WriteThingsFile();
+// Called by molv when the editor kept the list: writes the thing file, or,
+// when every thing was deleted, prints a line saying that nothing was written
+// (the file's count must be at least 1), leaving any existing file as it is.
+// Fails as WriteThingsFile does.
+void SaveEditedThings();
+
+// The longest thing line FormatThingLine makes: five numbers of up to six
+// characters, the spaces between them and CR LF.
+constexpr int thingLineMax = 5 * 6 + 4 + 2;
+// Called by the file writer and by the rescue of a cut session: formats one
+// thing line as "%5d %5d %5d %5d %5d" with its CR LF into text (thingLineMax
+// bytes) and returns its length. Safe in a signal handler: no library
+// formatting. Cannot fail.
+int FormatThingLine(const Thing *thing, char *text);
+// Called by FormatThingLine and the rescue: value in decimal, right-aligned
+// in width characters (wider when it needs more), into text (12 bytes at
+// most) and returns the length. Safe in a signal handler. Cannot fail.
+int FormatDecimal(int value, int width, char *text);
 
 // Called by ReadThingsFile for each thing line: reads its five fields into
 // thing (not its next). Cannot fail: a field the line lacks reads as 0.
 void ParseThingLine(const char *line, Thing *thing);
+// Called by ReadThingsFile for each thing line: whether the values
+// ParseThingLine read from line are the values written there: exactly five
+// numbers (an optional sign and digits each, within 16
+// bits) between white space, each found where the columns put it.
+bool ThingLineKeepsColumns(const char *line, const Thing *thing);
+
+// Where each thing of the file came from. ReadThingsFile sets the notes of
+// the file it read (thingList.count of them, in file order); grix reads them
+// to refuse or report lines that do not keep to the columns, which molv
+// itself reads as they come.
+struct ThingLineNote {
+    int32_t line;       // 1-based line of the file
+    bool keepsColumns;
+};
+extern ThingLineNote *thingLineNotes;
 
 // The one open data file and its line buffer.
 constexpr int lineBufferSize = 512;
 extern FILE *dataFile;
 extern char lineBuffer[lineBufferSize];
+
+// The 1-based line of the input file on which the text ReadDataLine last
+// returned begins. Set by OpenInputFile and ReadDataLine; read by
+// ReadThingsFile for its notes.
+extern int32_t dataLineNumber;
 
 // Called by ReadThingsFile: opens name for reading as the data file. A file
 // that cannot be opened or is a folder ends the run with "unable to open
@@ -76,6 +116,15 @@ void OpenInputFile(const char *name);
 // file. One that cannot be created ends the run with "unable to create output
 // file".
 void CreateOutputFile(const char *name);
+// Called by molv right after the input is read, before the screen opens:
+// ends the run with "unable to create output file" unless a file could be
+// written under name (through its links): it exists and may be written, or
+// its folder exists and may be written. Creates and changes nothing.
+void CheckOutputWritable(const char *name);
+// Called by molv and grix to refuse an output that would replace one of their
+// sources: true when both names lead to one file (the same device and inode).
+// Cannot fail: a name that leads nowhere is no file.
+bool NamesSameFile(const char *first, const char *second);
 // Called by ReadThingsFile: the next line, its newline kept and CRs dropped.
 // The end of the file or a read error ends the run with "error reading from
 // input file", a line of blanks with "empty line read from input file".

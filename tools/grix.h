@@ -19,10 +19,18 @@
 enum GrixCommand {
     extractThings,
     includeThings,
+    listLevels,
+    checkThings,
 };
 
 // What the command line asked for. Set by ParseGrixArguments, read by RunGrix.
 extern GrixCommand grixCommand;
+// Whether CHECK_THINGS reports in JSON. Set by ParseGrixArguments; read by
+// RunGrix (no banner then) and RunThingCheck.
+extern bool jsonReport;
+
+// CHECK_THINGS ends with this code when a problem is an error.
+constexpr int exitCheckErrors = 1;
 
 // The marker and the lumps of a level: at most one of each level lump name.
 constexpr int maxLevelLumps = 11;
@@ -35,7 +43,7 @@ struct LevelLump {
 // The level of the run in the source WAD. FindLevelLumps fills it; the
 // loaders and the new WAD's writer read it.
 struct LevelLumps {
-    char levelName[levelMarkerSize];   // "E1M1"
+    char levelName[9];          // "E1M1", or a marker's name as LIST_LEVELS meets it
     LevelLump lumps[maxLevelLumps];   // the marker first, then source order
     int count;
     int thingsIndex;            // which of the lumps is THINGS
@@ -50,8 +58,8 @@ void ParseGrixArguments(int argumentCount, char **arguments);
 // and ends the process with exit code 10.
 [[noreturn]] void PrintGrixUsage(const char *programName);
 // Called by grix's entry point (and the fuzz target): the whole run from
-// banner to exit code. Returns exitSuccess; every failure ends the process
-// through ProgramError instead.
+// banner to exit code. Returns exitSuccess, or exitCheckErrors from
+// CHECK_THINGS; every failure ends the process through ProgramError instead.
 int RunGrix(int argumentCount, char **arguments);
 
 // Called by RunGrix after OpenWad: finds level E<game>M<level> of runSettings
@@ -59,12 +67,17 @@ int RunGrix(int argumentCount, char **arguments);
 // missing level or THINGS lump, or a lump outside the file, ends the run
 // through ProgramError.
 void FindLevelLumps();
+// Called by FindLevelLumps and ListLevels: collects into levelLumps a level
+// marker and the level's lumps after it. Cannot fail.
+void GatherLevelLumps(const LumpEntry *marker);
+// Called by LIST_LEVELS: prints one line per level marker of the open WAD.
+void ListLevels();
 // Called by EXTRACT_THINGS: reads the level's THINGS lump into the thing list.
 // A size that is no multiple of 10, no things or too many end the run through
 // ProgramError.
 void LoadThingsLump();
-// Called by INCLUDE_THINGS: reads the bytes of every lump of the level but
-// THINGS. A failed read ends the run with "error reading WAD file".
+// Called by INCLUDE_THINGS and CHECK_THINGS: reads the bytes of every lump of
+// the level but THINGS. A failed read ends the run with "error reading WAD file".
 void LoadOtherLumps();
 // Called by INCLUDE_THINGS: writes runSettings.outputFileName, the level with
 // the thing list as THINGS. A level too large for a WAD or a failed write ends

@@ -5,19 +5,23 @@
 #include "driver/settings.h"
 #include "things/things.h"
 #include "tools/grix.h"
+#include "tools/thing_check.h"
 #include "wad/wad.h"
 
 #include <cstdio>
+#include <cstring>
 #include <strings.h>
-#include <sys/stat.h>
 
 GrixCommand grixCommand;
+bool jsonReport = false;
 
 void PrintGrixUsage(const char *programName)
 {
     printf("Usage is:  %s  <wadfilename> EXTRACT_THINGS <game> <level> <output>\n", programName);
     printf("      or:  %s  <wadfilename> INCLUDE_THINGS <game> <level> <input> <newwad>\n",
            programName);
+    printf("      or:  %s  <wadfilename> CHECK_THINGS <game> <level> <input> [--json]\n", programName);
+    printf("      or:  %s  <wadfilename> LIST_LEVELS\n", programName);
     PrintWadGameAndLevel();
     printf("<output>         Data file for MOLV\n");
     printf("<input>          Result from MOLV\n");
@@ -35,43 +39,66 @@ void ParseGrixArguments(int argumentCount, char **arguments)
         grixCommand = extractThings;
     } else if (strcasecmp(command, "INCLUDE_THINGS") == 0) {
         grixCommand = includeThings;
+    } else if (strcasecmp(command, "CHECK_THINGS") == 0) {
+        grixCommand = checkThings;
+    } else if (strcasecmp(command, "LIST_LEVELS") == 0) {
+        grixCommand = listLevels;
     } else {
         printf("Unknown command \"%s\".\n\n", command);
         PrintGrixUsage(programName);
     }
-    if (argumentCount != (grixCommand == extractThings ? 6 : 7))
+    jsonReport = grixCommand == checkThings && argumentCount == 7 && strcmp(arguments[6], "--json") == 0;
+    int wanted = grixCommand == listLevels ? 3 : grixCommand == includeThings || jsonReport ? 7 : 6;
+    if (argumentCount != wanted)
         PrintGrixUsage(programName);
 
     runSettings.wadFileName = arguments[1];
+    runSettings.inputFileName = nullptr;
+    runSettings.outputFileName = nullptr;
+    if (grixCommand == listLevels)
+        return;
     if (!CheckGameAndLevel(arguments[3], arguments[4]))
         PrintGrixUsage(programName);
     if (grixCommand == extractThings) {
-        runSettings.inputFileName = nullptr;
         runSettings.outputFileName = arguments[5];
+    } else if (grixCommand == checkThings) {
+        runSettings.inputFileName = arguments[5];
     } else {
         runSettings.inputFileName = arguments[5];
         runSettings.outputFileName = arguments[6];
     }
 }
 
-// The output replaces its target by a rename, so an output that names the WAD
-// (or a link to it) would replace the WAD, which is only ever read.
-static void RefuseWritingWad()
+// The output replaces its target, so an output that names the WAD (or a link
+// to it) would replace the WAD, which is only ever read, and one that names
+// the input would replace the things it is made from.
+static void RefuseWritingSources()
 {
-    struct stat wad, output;
-    if (stat(runSettings.wadFileName, &wad) == 0 &&
-        stat(runSettings.outputFileName, &output) == 0 && wad.st_dev == output.st_dev &&
-        wad.st_ino == output.st_ino)
-        ProgramError("output file \"%s\" is the WAD file itself", runSettings.outputFileName);
+    const char *output = runSettings.outputFileName;
+    if (output == nullptr)
+        return;
+    if (NamesSameFile(runSettings.wadFileName, output))
+        ProgramError("output file \"%s\" is the WAD file itself", output);
+    if (runSettings.inputFileName != nullptr && NamesSameFile(runSettings.inputFileName, output))
+        ProgramError("output file \"%s\" is the input file", output);
 }
 
 int RunGrix(int argumentCount, char **arguments)
 {
-    PrintBanner("Thing Extractor", "Extracts and includes the things of a DOOM level");
+    // A JSON report is the whole of the output.
+    if (!(argumentCount == 7 && strcasecmp(arguments[2], "CHECK_THINGS") == 0 &&
+          strcmp(arguments[6], "--json") == 0))
+        PrintBanner("Thing Extractor", "Extracts and includes the things of a DOOM level");
     ParseGrixArguments(argumentCount, arguments);
-    RefuseWritingWad();
+    RefuseWritingSources();
     OpenWad(runSettings.wadFileName);
+    if (grixCommand == listLevels) {
+        ListLevels();
+        return exitSuccess;
+    }
     FindLevelLumps();
+    if (grixCommand == checkThings)
+        return RunThingCheck();
     if (grixCommand == extractThings) {
         LoadThingsLump();
         CloseWad();

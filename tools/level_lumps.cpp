@@ -61,15 +61,11 @@ static void CheckExtent(const LumpEntry *lump, int64_t fileSize)
                      levelLumps.levelName);
 }
 
-void FindLevelLumps()
+void GatherLevelLumps(const LumpEntry *marker)
 {
     LevelLumps &level = levelLumps;
-    LevelMarkerName(runSettings.game, runSettings.level, level.levelName);
-    const LumpEntry *marker = FindLump(lumpDirectory.firstLump, level.levelName);
-    if (marker == nullptr)
-        ProgramError("level %s not found in WAD file \"%s\"", level.levelName,
-                     runSettings.wadFileName);
-
+    memcpy(level.levelName, marker->name, sizeof level.levelName - 1);
+    level.levelName[sizeof level.levelName - 1] = '\0';
     level.count = 0;
     level.thingsIndex = -1;
     level.lumps[level.count++] = LevelLump{marker, nullptr};
@@ -83,6 +79,17 @@ void FindLevelLumps()
             level.thingsIndex = level.count;
         level.lumps[level.count++] = LevelLump{entry, nullptr};
     }
+}
+
+void FindLevelLumps()
+{
+    char name[levelMarkerSize];
+    LevelMarkerName(runSettings.game, runSettings.level, name);
+    const LumpEntry *marker = FindLump(lumpDirectory.firstLump, name);
+    if (marker == nullptr)
+        ProgramError("level %s not found in WAD file \"%s\"", name, runSettings.wadFileName);
+    GatherLevelLumps(marker);
+    LevelLumps &level = levelLumps;
     if (level.thingsIndex < 0)
         ProgramError("level %s has no THINGS lump", level.levelName);
 

@@ -29,8 +29,19 @@ static void PutLong(uint8_t *at, int64_t value)
         at[i] = static_cast<uint8_t>((bits >> (8 * i)) & 0xFF);
 }
 
+// A line whose values are not read as written must never reach a game: the
+// thing it places is not the thing the file shows.
+static void RefuseOffColumnLines()
+{
+    for (int i = 0; i < thingList.count; ++i)
+        if (!thingLineNotes[i].keepsColumns)
+            ProgramError("line %d of \"%s\" does not keep to the columns", thingLineNotes[i].line,
+                         runSettings.inputFileName);
+}
+
 void WriteLevelWad()
 {
+    RefuseOffColumnLines();
     LevelLumps &level = levelLumps;
     int32_t thingsSize = int32_t{thingList.count} * thingBytes;
     uint8_t *things = static_cast<uint8_t *>(MustAlloc(static_cast<size_t>(thingsSize)));

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The US layout by PC scan code and the BIOS values of keystrokes.
 #include "platform/common/keyboard.h"
+#include "platform/platform.h"
+
+bool windowCloseRequested = false;
 
 struct LayoutKey {
     char plain;

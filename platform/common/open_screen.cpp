@@ -25,8 +25,8 @@ static void SetGraphResult(int code, const char *reason)
 
 // The order every opening follows, whichever back end shows the screen:
 //   1. the driver and mode must be VGA and VGAHI, else grInvalidMode;
-//   2. the stroked font is loaded, before any display, so that a missing
-//      font opens no window: else grNoFont with the loader's reason;
+//   2. the stroked font is made ready (it cannot fail: its glyphs are part
+//      of the program);
 //   3. the back end opens its display (OpenBackEndDisplay): else
 //      grNoDisplay with the back end's reason;
 //   4. the screen buffer and the drawing state start afresh: all black,
@@ -40,10 +40,7 @@ void initgraph(int *graphDriver, int *graphMode, const char *)
         SetGraphResult(grInvalidMode, "");
         return;
     }
-    if (const char *fontFailure = LoadStrokeFont(); fontFailure != nullptr) {
-        SetGraphResult(grNoFont, fontFailure);
-        return;
-    }
+    PrepareStrokeFont();
     char displayFailure[512] = "";
     if (!OpenBackEndDisplay(displayFailure, sizeof displayFailure)) {
         SetGraphResult(grNoDisplay, displayFailure);
@@ -68,9 +65,6 @@ const char *grapherrormsg(int errorCode)
         return "no error";
     case grNoDisplay:
         text = "no display could be opened";
-        break;
-    case grNoFont:
-        text = "font file could not be loaded";
         break;
     case grInvalidMode:
         text = "invalid graphics mode";

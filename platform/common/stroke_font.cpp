@@ -1,25 +1,162 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The stroked font: loading and pre-scaling the Hershey glyphs, and outtextxy.
+// The stroked font, our own glyphs as line strokes on the pixel grid, and outtextxy.
 #include "platform/platform.h"
 #include "platform/common/drawing_state.h"
 #include "platform/common/stroke_font.h"
 
-// The library is C and its header says nothing of C++ linkage.
-extern "C" {
-#include <hersheyfont.h>
-}
-
-#include <cerrno>
-#include <climits>
-#include <cstdio>
 #include <cstring>
 
-const char *const defaultStrokeFontFile = "/usr/share/hershey-fonts/futural.jhf";
-
-// One stroke of a glyph in pixels, from the top-left corner of its cell.
-struct StrokeSegment {
-    int8_t x1, y1, x2, y2;
+// Each glyph is drawn in a cell five pixels wide and nine high, one pixel
+// left blank on its right by the advance of six: capitals and digits fill
+// rows 0 to 6, lower case rows 2 to 6, descenders reach rows 7 and 8. The
+// strokes are written as points "xy" (column, row) joined by dots into a
+// polyline; spaces start a new stroke, and a lone point is a dot.
+//
+// The shapes are those of the small screen fonts that read well at this size,
+// chosen so that no two characters of the program's texts look alike: the
+// small s is open on two sides where 8 and B are closed, B has a straight
+// back, 5 a flat top; i has a dot apart from its stem, l a foot to the right,
+// 1 a flag and a base, I a bar at both ends; O is flat at top and bottom, 0
+// pointed, D straight on the left, o a small round; the comma has a tail
+// below the full stop; A is pointed with a closed counter, 4 open at the top
+// left. Plus and minus sit in the middle of the lower case. Strokes meet at shared
+// end points and run horizontally, vertically or at 45 degrees wherever the
+// shape allows, so that Bresenham's steps never fill a counter. The keys of
+// the menus (1 to 9, A to G) all begin in the cell's first column, so that
+// entries of one column start at one pixel.
+struct GlyphStrokes {
+    char character;
+    const char *strokes;
 };
+
+static constexpr GlyphStrokes glyphStrokes[] = {
+    {' ', ""},
+    {'!', "20.24 25.26"},
+    {'"', "10.11 30.31"},
+    {'#', "10.16 30.36 02.42 04.44"},
+    {'$', "41.11.02.13.33.44.35.05 20.26"},
+    {'%', "00.10.11.01 35.45.46.36 41.05"},
+    {'&', "46.12.11.20.31.13.04.05.16.26.44"},
+    {'\'', "20.21"},
+    {'(', "30.12.16.38"},
+    {')', "10.32.36.18"},
+    {'*', "21.25 02.44 04.42"},
+    {'+', "22.26 04.44"},
+    {',', "15.25 16.26.27.18"},
+    {'-', "14.34"},
+    {'.', "15.25 16.26"},
+    {'/', "40.06"},
+    {'0', "20.02.04.26.44.42.20"},
+    {'1', "02.20.26 16.36"},
+    {'2', "01.10.30.41.42.06.46"},
+    {'3', "00.40.41.23.33.44.45.36.16.05"},
+    {'4', "36.30.03.04.44"},
+    {'5', "40.00.03 13.22.32.43.45.36.16.05"},
+    {'6', "30.20.02.05.16.36.45.44.33.03"},
+    {'7', "00.40.41.32.33.24.26"},
+    {'8', "13.02.01.10.30.41.42.33.13.04.05.16.36.45.44.33"},
+    {'9', "43.13.02.01.10.30.41.44.26.16"},
+    {':', "12.22 13.23 15.25 16.26"},
+    {';', "12.22 13.23 15.25 16.26.27.18"},
+    {'<', "30.03.36"},
+    {'=', "02.42 04.44"},
+    {'>', "10.43.16"},
+    {'?', "01.10.30.41.42.24 26"},
+    {'@', "46.16.05.01.10.30.41.44.24.22.42"},
+    {'A', "06.02.20.42.46 04.44"},
+    {'B', "00.06 00.30.41.42.33.03 33.44.45.36.06"},
+    {'C', "41.30.10.01.05.16.36.45"},
+    {'D', "00.06 00.30.41.45.36.06"},
+    {'E', "40.00.06.46 03.33"},
+    {'F', "40.00.06 03.33"},
+    {'G', "41.30.10.01.05.16.36.45.43.23"},
+    {'H', "00.06 40.46 03.43"},
+    {'I', "10.30 20.26 16.36"},
+    {'J', "20.40 30.35.26.16.05"},
+    {'K', "00.06 40.13.46 03.13"},
+    {'L', "00.06.46"},
+    {'M', "06.00.22.40.46 22.23"},
+    {'N', "06.00 01.45 40.46"},
+    {'O', "10.30.41.45.36.16.05.01.10"},
+    {'P', "06.00.30.41.42.33.03"},
+    {'Q', "10.30.41.45.36.16.05.01.10 24.46"},
+    {'R', "06.00.30.41.42.33.03 13.46"},
+    {'S', "41.30.10.01.02.13.33.44.45.36.16.05"},
+    {'T', "00.40 20.26"},
+    {'U', "00.05.16.36.45.40"},
+    {'V', "00.04.26.44.40"},
+    {'W', "00.05.16.25.23 25.36.45.40"},
+    {'X', "00.46 40.06"},
+    {'Y', "00.22.40 22.26"},
+    {'Z', "00.40.41.05.06.46"},
+    {'[', "30.10.17.37"},
+    {'\\', "01.45"},
+    {']', "10.30.37.17"},
+    {'^', "02.20.42"},
+    {'_', "08.48"},
+    {'`', "10.21"},
+    {'a', "12.32.43.46 44.14.05.16.46"},
+    {'b', "00.06.36.45.43.32.12.03"},
+    {'c', "42.12.03.05.16.46"},
+    {'d', "40.46.16.05.03.12.32.43"},
+    {'e', "04.44.43.32.12.03.05.16.46"},
+    {'f', "16.11.20.30.41 02.32"},
+    {'g', "42.12.03.05.16.46 42.47.38.18"},
+    {'h', "00.06 03.12.32.43.46"},
+    {'i', "20 12.22.26 16.36"},
+    {'j', "30 22.32.37.28.18.07"},
+    {'k', "00.06 32.14.36 04.14"},
+    {'l', "10.20.26.36"},
+    {'m', "06.02.12.23.26 23.32.43.46"},
+    {'n', "06.02 03.12.32.43.46"},
+    {'o', "12.32.43.45.36.16.05.03.12"},
+    {'p', "08.02.32.43.45.36.06"},
+    {'q', "48.42.12.03.05.16.46"},
+    {'r', "06.02 03.12.32.43"},
+    {'s', "42.12.03.14.34.45.36.06"},
+    {'t', "10.15.26.36.45 02.32"},
+    {'u', "02.05.16.36.45 42.46"},
+    {'v', "02.03.14.15.26.35.34.43.42"},
+    {'w', "02.05.16.25.24 25.36.45.42"},
+    {'x', "02.46 42.06"},
+    {'y', "02.05.16.46 42.47.38.18"},
+    {'z', "02.42.06.46"},
+    {'{', "30.21.22.13.24.26.37"},
+    {'|', "20.27"},
+    {'}', "10.21.22.33.24.26.17"},
+    {'~', "03.12.23.32"},
+};
+
+constexpr int firstGlyph = ' ';
+constexpr int lastGlyph = '~';
+constexpr int cellWidth = 5;
+
+// True when every printable character has exactly one glyph and every glyph
+// is points within its cell, joined as described above.
+static consteval bool GlyphsWellFormed()
+{
+    int seen[lastGlyph + 1] = {};
+    for (const GlyphStrokes &glyph : glyphStrokes) {
+        const auto c = static_cast<unsigned char>(glyph.character);
+        if (c < firstGlyph || c > lastGlyph || seen[c]++ != 0)
+            return false;
+        const char *p = glyph.strokes;
+        while (*p != '\0') {
+            if (p[0] < '0' || p[0] >= '0' + cellWidth || p[1] < '0' || p[1] >= '0' + strokeTextHeight)
+                return false;
+            p += 2;
+            if (*p == '.' || *p == ' ') {
+                ++p;
+                if (*p == '\0')
+                    return false;
+            } else if (*p != '\0') {
+                return false;
+            }
+        }
+    }
+    return sizeof glyphStrokes / sizeof glyphStrokes[0] == lastGlyph - firstGlyph + 1;
+}
+static_assert(GlyphsWellFormed(), "a glyph is missing, doubled or malformed");
 
 // One pixel of a drawn glyph: its place in the cell and its offset in the
 // screen buffer from the cell's corner.
@@ -29,284 +166,90 @@ struct StrokePixel {
 };
 
 struct StrokeGlyph {
-    uint16_t firstSegment;
-    uint16_t segmentCount;
     uint16_t firstPixel;
     uint16_t pixelCount;
-    uint8_t advance;   // pixels from this letter's corner to the next one's
 };
 
-constexpr int maxStrokeSegments = 8192;
-constexpr int maxStrokePixels = 16384;
+constexpr int maxStrokePixels = (lastGlyph - firstGlyph + 1) * cellWidth * strokeTextHeight;
 
-// The pre-scaled font. Written by LoadStrokeFont (once per font file), read
-// by every outtextxy. The strokes of each letter are drawn with line once, at
-// load time, and what they set is kept as a list of pixels: a letter on every
-// redraw then costs a store per pixel, and looks exactly as its lines would.
+// The drawn font. Written by PrepareStrokeFont (once), read by every
+// outtextxy. The strokes of each glyph are drawn with line once, and what
+// they set is kept as a list of pixels: a letter on every redraw then costs
+// a store per pixel, and looks exactly as its lines would.
 static StrokeGlyph strokeGlyphs[256];
-static StrokeSegment strokeSegments[maxStrokeSegments];
-static int strokeSegmentCount = 0;
 static StrokePixel strokePixels[maxStrokePixels];
 static int strokePixelCount = 0;
-static bool strokeFontLoaded = false;
-
-// The file the next LoadStrokeFont reads. Set by SetStrokeFontFile.
-static char strokeFontFile[1024] = "";
-
-void SetStrokeFontFile(const char *path)
-{
-    snprintf(strokeFontFile, sizeof strokeFontFile, "%s", path != nullptr ? path : "");
-    strokeFontLoaded = false;
-}
-
-static const char *StrokeFontFile()
-{
-    return strokeFontFile[0] != '\0' ? strokeFontFile : defaultStrokeFontFile;
-}
-
-// numerator / denominator rounded to nearest, halves up; denominator > 0.
-static int64_t RoundRatio(int64_t numerator, int64_t denominator)
-{
-    int64_t twice = 2 * numerator + denominator;
-    int64_t twoDenominator = 2 * denominator;
-    int64_t q = twice / twoDenominator;
-    if (twice % twoDenominator != 0 && twice < 0)
-        --q;
-    return q;
-}
-
-// The vertical frame of the font in font units (y grows upwards): the top of
-// the capitals and the bottom of the lower-case descenders. Text is placed by
-// the top of its capitals, and this frame is what has to fit the rows.
-struct FontFrame {
-    int capTop;
-    int bottom;
-};
-
-static void GlyphExtent(const hershey_glyph *glyph, int &minY, int &maxY)
-{
-    minY = INT_MAX;
-    maxY = INT_MIN;
-    for (const hershey_path *path = glyph->paths; path != nullptr; path = path->next)
-        for (unsigned i = 0; i < path->nverts; ++i) {
-            if (path->verts[i].y < minY)
-                minY = path->verts[i].y;
-            if (path->verts[i].y > maxY)
-                maxY = path->verts[i].y;
-        }
-}
-
-static bool MeasureFrame(hershey_font *font, FontFrame &frame)
-{
-    frame.capTop = INT_MIN;
-    frame.bottom = INT_MAX;
-    for (int c = 'A'; c <= 'Z'; ++c) {
-        int minY, maxY;
-        GlyphExtent(hershey_font_glyph(font, static_cast<unsigned char>(c)), minY, maxY);
-        if (maxY != INT_MIN && maxY > frame.capTop)
-            frame.capTop = maxY;
-    }
-    for (int c = 'a'; c <= 'z'; ++c) {
-        int minY, maxY;
-        GlyphExtent(hershey_font_glyph(font, static_cast<unsigned char>(c)), minY, maxY);
-        if (minY != INT_MAX && minY < frame.bottom)
-            frame.bottom = minY;
-    }
-    return frame.capTop != INT_MIN && frame.bottom != INT_MAX && frame.capTop > frame.bottom;
-}
-
-// The scale, pixels per font unit, as the ratio scaleNumerator /
-// scaleDenominator: the frame spans 8.4 pixel rows, so that its bottom
-// rounds onto row 8 and strokeTextHeight rows hold every letter. For the
-// simplex Roman font (capitals 21 units, descenders 7) that is 0.3: capitals
-// 6.3 pixels high (7 rows), a digit 6 pixels wide.
-struct FontScale {
-    int64_t numerator;
-    int64_t denominator;
-};
-
-// Scaled point of a glyph. A glyph that reaches above the capitals or below
-// the descenders (brackets, the slash, accents) is squeezed into the frame,
-// so that every letter keeps to the rows of its line.
-struct GlyphFit {
-    int minY, maxY;       // the glyph's own extent
-    int fitLow, fitHigh;  // where that extent goes
-};
-
-static void ScalePoint(const hershey_vertex &vertex, const FontFrame &frame, const GlyphFit &fit,
-                       const FontScale &scale, int &px, int &py)
-{
-    px = static_cast<int>(RoundRatio(vertex.x * scale.numerator, scale.denominator));
-    int64_t below;      // (capTop - y) * span
-    int64_t span = 1;
-    if (fit.fitLow == fit.minY && fit.fitHigh == fit.maxY) {
-        below = frame.capTop - vertex.y;
-    } else if (fit.maxY == fit.minY) {
-        below = frame.capTop - fit.fitHigh;
-    } else {
-        span = fit.maxY - fit.minY;
-        below = static_cast<int64_t>(frame.capTop - fit.fitLow) * span -
-                static_cast<int64_t>(vertex.y - fit.minY) * (fit.fitHigh - fit.fitLow);
-    }
-    py = static_cast<int>(RoundRatio(below * scale.numerator, span * scale.denominator));
-    if (px < 0)
-        px = 0;
-}
-
-static bool AddSegment(int firstOfGlyph, int x1, int y1, int x2, int y2)
-{
-    for (int i = firstOfGlyph; i < strokeSegmentCount; ++i) {
-        const StrokeSegment &s = strokeSegments[i];
-        if ((s.x1 == x1 && s.y1 == y1 && s.x2 == x2 && s.y2 == y2) ||
-            (s.x1 == x2 && s.y1 == y2 && s.x2 == x1 && s.y2 == y1))
-            return true;
-    }
-    if (strokeSegmentCount == maxStrokeSegments)
-        return false;
-    strokeSegments[strokeSegmentCount++] = {static_cast<int8_t>(x1), static_cast<int8_t>(y1),
-                                            static_cast<int8_t>(x2), static_cast<int8_t>(y2)};
-    return true;
-}
-
-// Why the last LoadStrokeFont failed; written by FailFont, handed out by
-// LoadStrokeFont.
-static char fontFailure[1200];
-
-static bool FailFont(const char *path, const char *why)
-{
-    snprintf(fontFailure, sizeof fontFailure, "%s: %s", path, why);
-    return false;
-}
+static bool strokeFontPrepared = false;
 
 // Draws the glyph's strokes with line into the screen's top-left corner,
 // which is put back afterwards, and keeps the pixels they set.
-static bool RasterizeGlyph(StrokeGlyph &glyph)
+static void DrawGlyph(const GlyphStrokes &source)
 {
-    constexpr int cellWidth = 128;
     static uint8_t saved[strokeTextHeight][cellWidth];
     for (int y = 0; y < strokeTextHeight; ++y) {
         memcpy(saved[y], screenPixels[y], cellWidth);
         memset(screenPixels[y], 0, cellWidth);
     }
-    uint8_t colour = drawColour;
+    const uint8_t colour = drawColour;
     drawColour = 1;
-    for (int i = 0; i < glyph.segmentCount; ++i) {
-        const StrokeSegment &s = strokeSegments[glyph.firstSegment + i];
-        line(s.x1, s.y1, s.x2, s.y2);
+    for (const char *p = source.strokes; *p != '\0';) {
+        int x = p[0] - '0', y = p[1] - '0';
+        p += 2;
+        if (*p != '.')
+            line(x, y, x, y);   // a dot
+        while (*p == '.') {
+            int nextX = p[1] - '0', nextY = p[2] - '0';
+            line(x, y, nextX, nextY);
+            x = nextX;
+            y = nextY;
+            p += 3;
+        }
+        if (*p == ' ')
+            ++p;
     }
     drawColour = colour;
+    StrokeGlyph &glyph = strokeGlyphs[static_cast<unsigned char>(source.character)];
     glyph.firstPixel = static_cast<uint16_t>(strokePixelCount);
-    bool fits = true;
     for (int y = 0; y < strokeTextHeight; ++y)
         for (int x = 0; x < cellWidth; ++x)
-            if (screenPixels[y][x] != 0) {
-                if (strokePixelCount == maxStrokePixels) {
-                    fits = false;
-                    continue;
-                }
+            if (screenPixels[y][x] != 0)
                 strokePixels[strokePixelCount++] = {static_cast<int8_t>(x), static_cast<int8_t>(y),
                                                     static_cast<uint16_t>(y * screenWidth + x)};
-            }
     glyph.pixelCount = static_cast<uint16_t>(strokePixelCount - glyph.firstPixel);
     for (int y = 0; y < strokeTextHeight; ++y)
         memcpy(screenPixels[y], saved[y], cellWidth);
-    return fits;
 }
 
-static bool ScaleGlyphs(hershey_font *font, const char *path)
+void PrepareStrokeFont()
 {
-    FontFrame frame;
-    if (!MeasureFrame(font, frame))
-        return FailFont(path, "holds no Latin letters");
-    const FontScale scale = {10 * (strokeTextHeight - 1) + 4, 10 * static_cast<int64_t>(frame.capTop - frame.bottom)};
-    strokeSegmentCount = 0;
+    if (strokeFontPrepared)
+        return;
     strokePixelCount = 0;
-    for (int c = 0; c < 256; ++c) {
-        const hershey_glyph *glyph = hershey_font_glyph(font, static_cast<unsigned char>(c));
-        StrokeGlyph &out = strokeGlyphs[c];
-        out.firstSegment = static_cast<uint16_t>(strokeSegmentCount);
-        GlyphFit fit;
-        GlyphExtent(glyph, fit.minY, fit.maxY);
-        fit.fitLow = fit.minY < frame.bottom ? frame.bottom : fit.minY;
-        fit.fitHigh = fit.maxY > frame.capTop ? frame.capTop : fit.maxY;
-        int inkRight = -1;
-        for (const hershey_path *stroke = glyph->paths; stroke != nullptr; stroke = stroke->next) {
-            int lastX = 0, lastY = 0;
-            int points = 0;
-            for (unsigned i = 0; i < stroke->nverts; ++i) {
-                int px, py;
-                ScalePoint(stroke->verts[i], frame, fit, scale, px, py);
-                if (px > 100)
-                    return FailFont(path, "has a glyph too wide");
-                if (px > inkRight)
-                    inkRight = px;
-                if (points > 0 && px == lastX && py == lastY)
-                    continue;
-                if (points > 0 && !AddSegment(out.firstSegment, lastX, lastY, px, py))
-                    return FailFont(path, "has too many strokes");
-                lastX = px;
-                lastY = py;
-                ++points;
-            }
-            // A stroke that shrank to one pixel (a full stop) still shows.
-            if (points == 1 && !AddSegment(out.firstSegment, lastX, lastY, lastX, lastY))
-                return FailFont(path, "has too many strokes");
-        }
-        out.segmentCount = static_cast<uint16_t>(strokeSegmentCount - out.firstSegment);
-        int64_t advance = RoundRatio(glyph->width * scale.numerator, scale.denominator);
-        if (advance <= inkRight)
-            advance = inkRight + 1;
-        if (advance > 120)
-            return FailFont(path, "has a glyph too wide");
-        out.advance = static_cast<uint8_t>(advance);
-        if (!RasterizeGlyph(out))
-            return FailFont(path, "has too many strokes");
-    }
-    return true;
-}
-
-const char *LoadStrokeFont()
-{
-    if (strokeFontLoaded)
-        return nullptr;
-    const char *path = StrokeFontFile();
-    errno = 0;
-    hershey_font *font = hershey_jhf_font_load(path);
-    if (font == nullptr) {
-        FailFont(path, errno != 0 ? strerror(errno) : "not a Hershey font file");
-        return fontFailure;
-    }
-    bool scaled = ScaleGlyphs(font, path);
-    hershey_font_free(font);
-    strokeFontLoaded = scaled;
-    return scaled ? nullptr : fontFailure;
+    for (const GlyphStrokes &glyph : glyphStrokes)
+        DrawGlyph(glyph);
+    strokeFontPrepared = true;
 }
 
 int64_t TextWidth(const char *text)
 {
-    int64_t width = 0;
-    if (!strokeFontLoaded || text == nullptr)
-        return 0;
-    for (const char *p = text; *p != '\0'; ++p)
-        width += strokeGlyphs[static_cast<unsigned char>(*p)].advance;
-    return width;
+    return text != nullptr ? strokeAdvance * static_cast<int64_t>(strlen(text)) : 0;
 }
 
 void outtextxy(int x, int y, const char *text)
 {
-    if (!strokeFontLoaded || text == nullptr || y >= screenHeight || y <= -strokeTextHeight)
+    if (!strokeFontPrepared || text == nullptr || y >= screenHeight || y <= -strokeTextHeight)
         return;
     const uint8_t colour = drawColour;
     const bool rowsOnScreen = y >= 0 && y + strokeTextHeight <= screenHeight;
     int64_t pen = x;
-    for (const char *p = text; *p != '\0' && pen < screenWidth; ++p) {
+    for (const char *p = text; *p != '\0' && pen < screenWidth; ++p, pen += strokeAdvance) {
         const StrokeGlyph &glyph = strokeGlyphs[static_cast<unsigned char>(*p)];
         const StrokePixel *pixel = strokePixels + glyph.firstPixel;
-        if (rowsOnScreen && pen >= 0 && pen + glyph.advance <= screenWidth) {
+        if (rowsOnScreen && pen >= 0 && pen + strokeAdvance <= screenWidth) {
             uint8_t *corner = &screenPixels[0][0] + static_cast<int64_t>(y) * screenWidth + pen;
             for (int i = 0; i < glyph.pixelCount; ++i)
                 corner[pixel[i].offset] = colour;
-        } else if (pen + glyph.advance > 0) {
+        } else if (pen + strokeAdvance > 0) {
             // At an edge: only the pixels that fall on the screen.
             for (int i = 0; i < glyph.pixelCount; ++i) {
                 int64_t px = pen + pixel[i].x;
@@ -315,6 +258,5 @@ void outtextxy(int x, int y, const char *text)
                     screenPixels[py][px] = colour;
             }
         }
-        pen += glyph.advance;
     }
 }

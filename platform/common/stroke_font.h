@@ -1,23 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The stroked font of the screen texts: loading it and measuring text in it.
+// The stroked font of the screen texts: making it ready and measuring text in it.
 #ifndef MOLV_PLATFORM_COMMON_STROKE_FONT_H
 #define MOLV_PLATFORM_COMMON_STROKE_FONT_H
 
 #include <cstdint>
 
-// The stroked font file initgraph loads; the default is Debian's
-// hershey-fonts-data copy of the simplex Roman font.
-extern const char *const defaultStrokeFontFile;
+// Draws the glyphs' strokes once into the lists of pixels outtextxy copies;
+// nothing after the first call. Its data is checked when it is compiled, so
+// it cannot fail. Called by initgraph.
+void PrepareStrokeFont();
 
-// Chooses another font file for the next initgraph (tests use it to show
-// what a missing font does) and drops the font loaded so far. nullptr goes
-// back to the default.
-void SetStrokeFontFile(const char *path);
-
-// Loads and pre-scales the font unless it is loaded already. Returns nullptr
-// when the font is ready, else why it is not ("FILE: reason"), valid until
-// the next call. Called by initgraph.
-const char *LoadStrokeFont();
+// Pixels from one letter's corner to the next: every character, the space
+// included, has the same, so that text padded with spaces lines up in columns.
+constexpr int strokeAdvance = 6;
 
 // Width in pixels of text in the stroked font: every pixel outtextxy sets for
 // it at (x, y) lies in [x, x + width) x [y, y + strokeTextHeight).

@@ -7,4 +7,8 @@
 // closegraph.
 void CloseSpeaker();
 
+// Has the loss of the X server's connection end the run through DisplayLost
+// when SDL's video runs on X11. Called by initgraph once the window exists.
+void WatchDisplayConnection();
+
 #endif

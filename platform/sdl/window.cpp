@@ -5,24 +5,34 @@
 #include "platform/common/open_screen.h"
 #include "platform/sdl/key_table.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/window_icon.h"
 
 #include <SDL.h>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
-// The window and what draws into it. Created by OpenBackEndDisplay, destroyed by
-// closegraph; the key wait shows the screen through them.
+// The window. Created by OpenBackEndDisplay, destroyed by closegraph; the key wait
+// shows the screen in it.
 static SDL_Window *window = nullptr;
-static SDL_Renderer *renderer = nullptr;
-static SDL_Texture *texture = nullptr;
-
-// True while the last key handed to the program was Q or q, typed or made by
-// a close request, and no picture has been finished since: the program is
-// then showing its quit prompt, so the next close request confirms it.
-// Written by WaitForKey and FrameComplete.
-static bool quitPromptShown = false;
 
 static const char windowTitle[] = "molv - Thing Editor";
+
+// The palette indices the window's surface shows now, row by row. Written
+// and read by ShowScreen. A surface holds this picture once ShowScreen has
+// marked it, by pointing its userdata here: the surface SDL makes anew for
+// a resized window (perhaps at the old one's address) is unmarked.
+static uint8_t shownPixels[screenHeight][screenWidth];
+// The palette in the surface's pixel format. Set by ShowScreen with each new
+// surface.
+static uint32_t surfacePalette[paletteSize];
+// Set when the X server must be given the whole window at the next
+// ShowScreen although the picture has not changed (an expose). Set by
+// WaitForKey, cleared by ShowScreen.
+static bool wholeWindowWanted = false;
 
 #ifdef __SANITIZE_ADDRESS__
 // LeakSanitizer's hook. The session-bus library that SDL loads for input
@@ -36,14 +46,8 @@ extern "C" const char *__lsan_default_suppressions()
 
 static void DestroyWindow()
 {
-    if (texture != nullptr)
-        SDL_DestroyTexture(texture);
-    if (renderer != nullptr)
-        SDL_DestroyRenderer(renderer);
     if (window != nullptr)
         SDL_DestroyWindow(window);
-    texture = nullptr;
-    renderer = nullptr;
     window = nullptr;
 }
 
@@ -54,6 +58,33 @@ static void FailDisplay(char *reason, size_t reasonSize)
     SDL_Quit();
 }
 
+// ---- keeping standard error empty ----------------------------------------
+
+// All the program's text goes to standard output, and the libraries it
+// loads have nothing to tell the user there: SDL's own log is dropped, and
+// so are the messages libwayland prints when no Wayland display answers.
+static void DropSdlLog(void *, int, SDL_LogPriority, const char *)
+{
+}
+
+static void DropWaylandLog(const char *, va_list)
+{
+}
+
+// SDL loads libwayland-client itself when it tries its Wayland driver;
+// opening the same library first gives it the handler. Called only before
+// that driver is tried, so an X11 session never loads the library.
+static void SilenceWayland()
+{
+    void *wayland = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (wayland == nullptr)
+        return;
+    using SetHandler = void (*)(void (*)(const char *, va_list));
+    SetHandler set = reinterpret_cast<SetHandler>(dlsym(wayland, "wl_log_set_handler_client"));
+    if (set != nullptr)
+        set(DropWaylandLog);
+}
+
 // Starts SDL's video on a real display. Left to itself SDL falls back to its
 // off-screen driver when no display answers, and the program would then wait
 // for keys from a window nobody sees; such drivers are used only when
@@ -62,6 +93,8 @@ static bool OpenVideo(char *reason, size_t reasonSize)
 {
     const char *chosen = SDL_getenv("SDL_VIDEODRIVER");
     if (chosen != nullptr && chosen[0] != '\0') {
+        if (SDL_strcasestr(chosen, "wayland") != nullptr)
+            SilenceWayland();
         if (SDL_Init(SDL_INIT_VIDEO) == 0)
             return true;
         FailDisplay(reason, reasonSize);
@@ -73,6 +106,8 @@ static bool OpenVideo(char *reason, size_t reasonSize)
         if (driver == nullptr || SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
             SDL_strcmp(driver, "evdev") == 0)
             continue;
+        if (SDL_strcmp(driver, "wayland") == 0)
+            SilenceWayland();
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
         if (SDL_Init(SDL_INIT_VIDEO) == 0)
             return true;
@@ -85,23 +120,51 @@ static bool OpenVideo(char *reason, size_t reasonSize)
     return false;
 }
 
+// Sets an environment variable for a moment; the old value comes back with
+// RestoreVariable. Used only around the start of SDL's video.
+struct SavedVariable {
+    const char *name;
+    char *value;   // nullptr when it was not set
+};
+
+static SavedVariable SetVariable(const char *name, const char *value)
+{
+    const char *previous = getenv(name);
+    SavedVariable saved = {name, previous != nullptr ? strdup(previous) : nullptr};
+    setenv(name, value, 1);
+    return saved;
+}
+
+static void RestoreVariable(const SavedVariable &saved)
+{
+    if (saved.value != nullptr)
+        setenv(saved.name, saved.value, 1);
+    else
+        unsetenv(saved.name);
+    free(saved.value);
+}
+
 // The program reads keys by their scan codes and takes no text input, so the
-// X input method that SDL opens while its video starts is never used. In a
-// UTF-8 locale opening it makes the X library read the locale's whole compose
-// table first, about a third of the window's start-up. SDL opens it in the
-// locale the environment names, so for that moment alone the environment
-// names the plain C locale; the program's own output does not depend on it.
+// input methods SDL sets up while its video starts are never used, and SDL
+// is kept from the two slow ways to them:
+// - In a UTF-8 locale the X input method makes the X library read the
+//   locale's whole compose table first, about a third of the window's
+//   start-up. SDL opens it in the locale the environment names, so for that
+//   moment the environment names the plain C locale; the program's own
+//   output does not depend on it.
+// - SDL reaches the desktop's input method server through the session bus,
+//   and where no session bus is running the bus library starts a helper
+//   program to look for one. The program needs nothing else of the bus (the
+//   screen saver is allowed), so for that moment the bus has an address
+//   that names no transport: the connection fails at once and SDL does not
+//   try again.
 static bool OpenVideoInPlainLocale(char *reason, size_t reasonSize)
 {
-    const char *previous = getenv("LC_ALL");
-    char *saved = previous != nullptr ? strdup(previous) : nullptr;
-    setenv("LC_ALL", "C", 1);
+    SavedVariable locale = SetVariable("LC_ALL", "C");
+    SavedVariable bus = SetVariable("DBUS_SESSION_BUS_ADDRESS", "none:");
     bool opened = OpenVideo(reason, reasonSize);
-    if (saved != nullptr)
-        setenv("LC_ALL", saved, 1);
-    else
-        unsetenv("LC_ALL");
-    free(saved);
+    RestoreVariable(bus);
+    RestoreVariable(locale);
     return opened;
 }
 
@@ -123,20 +186,22 @@ static int StartingScale()
 
 bool OpenBackEndDisplay(char *reason, size_t reasonSize)
 {
-    // Ctrl+C and kill end the program as they end any other; only the
-    // window's own close button turns into a key.
+    // Signals are the program's own to handle (it keeps the edits on
+    // SIGTERM and SIGHUP); SDL turns none of them into a close request.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // An editor waiting for a key is idle: the screen saver may come.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // The picture is drawn in software and only scaled into the window,
-    // which SDL's software renderer does about as fast as a GPU one; asking
-    // for a GPU renderer, or letting SDL back the window's surface with one,
-    // first loads the whole OpenGL stack: a tenth of a second and 90 MB of
-    // memory under a software OpenGL, before the first picture shows.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_LogSetOutputFunction(DropSdlLog, nullptr);
     if (!OpenVideoInPlainLocale(reason, reasonSize))
         return false;
+    // The picture is drawn in software and only scaled into the window's own
+    // surface. On X11 that surface is a shared-memory image the X server
+    // reads directly; left to itself SDL would back it with an OpenGL
+    // texture instead, and first load the whole OpenGL stack: a tenth of a
+    // second and 90 MB under a software OpenGL before the first picture.
+    // Drivers without a surface of their own keep SDL's texture-backed one.
+    if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     int scale = StartingScale();
     window = SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth * scale,
                               screenHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
@@ -145,27 +210,10 @@ bool OpenBackEndDisplay(char *reason, size_t reasonSize)
         return false;
     }
     SDL_SetWindowMinimumSize(window, screenWidth, screenHeight);
-
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer == nullptr)
-        renderer = SDL_CreateRenderer(window, -1, 0);   // a display without window surfaces
-    if (renderer == nullptr) {
-        FailDisplay(reason, reasonSize);
-        return false;
-    }
-    // Whole-number scaling keeps every screen pixel the same size; what is
-    // left of the window stays black around the picture.
-    SDL_RenderSetLogicalSize(renderer, screenWidth, screenHeight);
-    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screenWidth,
-                                screenHeight);
-    if (texture == nullptr) {
-        FailDisplay(reason, reasonSize);
-        return false;
-    }
+    SetWindowIcon(window);
     // Keys are read as key presses; text input would only add events.
     SDL_StopTextInput();
-    quitPromptShown = false;
+    WatchDisplayConnection();
     // Shown before initgraph clears the buffer, which is no matter: the
     // screen reaches the window only when the program waits for a key.
     SDL_ShowWindow(window);
@@ -181,31 +229,183 @@ void closegraph()
     DestroyWindow();
 }
 
-// Copies the screen into the window.
+// ---- showing the screen in the window --------------------------------------
+//
+// The screen is scaled by the largest whole number that fits the window and
+// centred, with black around it. It is converted from palette indices
+// straight into the window's own surface in one pass, and only the rows that
+// differ from the picture the window already holds are converted and handed
+// to the X server: a key that changes one line of text costs that line. A
+// new surface (the first frame, a resize, Alt+Enter) is filled whole, and an
+// expose hands the whole window over again.
+
+// Where the picture lies in a surface of that size.
+struct PictureBox {
+    int scale;   // each screen pixel is scale x scale window pixels
+    int left, top;
+};
+
+// The same placement SDL's renderer gives a logical size with integer
+// scaling: the largest whole factor that fits, the picture centred, the odd
+// pixel of a centring on the right and at the bottom.
+static PictureBox PlacePicture(int width, int height)
+{
+    int scaleX = width / screenWidth;
+    int scaleY = height / screenHeight;
+    int scale = scaleX < scaleY ? scaleX : scaleY;
+    if (scale < 1)
+        scale = 1;
+    return {scale, (width - screenWidth * scale) / 2, (height - screenHeight * scale) / 2};
+}
+
+// Writes screen row y into the surface, scale times over, every pixel as
+// scale copies: 32-bit surfaces (every X11 true-colour visual) with one
+// store per pixel pair at scale 2, others a pixel at a time.
+static void ConvertRow(SDL_Surface *surface, const PictureBox &box, int y)
+{
+    const uint8_t *source = screenPixels[y];
+    int bytesPerPixel = surface->format->BytesPerPixel;
+    uint8_t *first = static_cast<uint8_t *>(surface->pixels) +
+                     static_cast<ptrdiff_t>(box.top + y * box.scale) * surface->pitch +
+                     static_cast<ptrdiff_t>(box.left) * bytesPerPixel;
+    // Rows of the picture that fall outside a window smaller than it are
+    // left out (the window's minimum size keeps that from happening).
+    int rows = box.scale;
+    int below = surface->h - (box.top + y * box.scale);
+    if (rows > below)
+        rows = below;
+    int width = screenWidth;
+    if (box.left + width * box.scale > surface->w)
+        width = (surface->w - box.left) / box.scale;
+    if (rows <= 0 || width <= 0)
+        return;
+    int pitch = surface->pitch;
+    if (bytesPerPixel == 4 && box.scale == 2) {
+        for (int x = 0; x < width; ++x) {
+            uint64_t pair = surfacePalette[source[x]] * 0x100000001ull;
+            for (int r = 0; r < rows; ++r)
+                memcpy(first + r * pitch + x * 8, &pair, 8);
+        }
+    } else if (bytesPerPixel == 4 && box.scale == 1) {
+        uint32_t *row = reinterpret_cast<uint32_t *>(first);
+        for (int x = 0; x < width; ++x)
+            row[x] = surfacePalette[source[x]];
+    } else if (bytesPerPixel == 4) {
+        for (int r = 0; r < rows; ++r) {
+            uint32_t *row = reinterpret_cast<uint32_t *>(first + r * pitch);
+            for (int x = 0; x < width; ++x) {
+                uint32_t pixel = surfacePalette[source[x]];
+                for (int k = 0; k < box.scale; ++k)
+                    *row++ = pixel;
+            }
+        }
+    } else {
+        for (int r = 0; r < rows; ++r) {
+            uint8_t *out = first + r * pitch;
+            for (int x = 0; x < width; ++x)
+                for (int k = 0; k < box.scale; ++k) {
+                    memcpy(out, &surfacePalette[source[x]], static_cast<size_t>(bytesPerPixel));
+                    out += bytesPerPixel;
+                }
+        }
+    }
+}
+
+// Paints black what lies around the picture; the picture's own pixels are
+// each written once, by ConvertRow.
+static void FillBorders(SDL_Surface *surface, const PictureBox &box)
+{
+    Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    int pictureWidth = screenWidth * box.scale;
+    int pictureHeight = screenHeight * box.scale;
+    SDL_Rect borders[4] = {
+        {0, 0, surface->w, box.top},
+        {0, box.top + pictureHeight, surface->w, surface->h - box.top - pictureHeight},
+        {0, box.top, box.left, pictureHeight},
+        {box.left + pictureWidth, box.top, surface->w - box.left - pictureWidth, pictureHeight},
+    };
+    for (const SDL_Rect &border : borders)
+        if (border.w > 0 && border.h > 0)
+            SDL_FillRect(surface, &border, black);
+}
+
+// Has the kernel map every page of a new surface in one call before it is
+// written. A new window surface is fresh shared memory whose pages are
+// otherwise mapped one fault at a time while the first picture is
+// converted: 1,200 faults for a 1280x960 window, twice the time of the
+// conversion itself. The advice changes no byte; where the kernel does not
+// know it, it is refused and the faults happen as before.
+static void MapSurfacePages(SDL_Surface *surface)
+{
+#ifdef MADV_POPULATE_WRITE
+    long page = sysconf(_SC_PAGESIZE);
+    if (page <= 0)
+        return;
+    uintptr_t start = reinterpret_cast<uintptr_t>(surface->pixels);
+    uintptr_t end = start + static_cast<uintptr_t>(surface->pitch) * static_cast<uintptr_t>(surface->h);
+    start -= start % static_cast<uintptr_t>(page);
+    madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)surface;
+#endif
+}
+
+// Rows of the picture no further apart than this go to the X server as one
+// rectangle: a few unchanged rows cost less than another request.
+constexpr int rowGapJoined = 8;
+
+// Shows the screen in the window, converting and sending only what changed.
 static void ShowScreen()
 {
-    if (renderer == nullptr)
+    if (window == nullptr)
         return;
-    void *pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-        for (int y = 0; y < screenHeight; ++y) {
-            uint32_t *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(pixels) + y * pitch);
-            const uint8_t *source = screenPixels[y];
-            for (int x = 0; x < screenWidth; ++x)
-                row[x] = 0xFF000000u | paletteRgb[source[x]];
+    SDL_Surface *surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr || surface->pixels == nullptr)
+        return;
+    PictureBox box = PlacePicture(surface->w, surface->h);
+    if (surface->userdata != shownPixels) {
+        // A new surface holds nothing yet: black around the picture, and
+        // the picture converted whole.
+        for (int i = 0; i < paletteSize; ++i) {
+            uint32_t rgb = paletteRgb[i];
+            surfacePalette[i] = SDL_MapRGB(surface->format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                                           static_cast<Uint8>(rgb));
         }
-        SDL_UnlockTexture(texture);
+        MapSurfacePages(surface);
+        FillBorders(surface, box);
+        for (int y = 0; y < screenHeight; ++y)
+            ConvertRow(surface, box, y);
+        memcpy(shownPixels, screenPixels, sizeof shownPixels);
+        surface->userdata = shownPixels;
+        wholeWindowWanted = false;
+        SDL_UpdateWindowSurface(window);
+        return;
     }
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
+    SDL_Rect changed[screenHeight / 2 + 1];
+    int count = 0;
+    for (int y = 0; y < screenHeight; ++y) {
+        if (memcmp(screenPixels[y], shownPixels[y], screenWidth) == 0)
+            continue;
+        ConvertRow(surface, box, y);
+        memcpy(shownPixels[y], screenPixels[y], screenWidth);
+        int top = box.top + y * box.scale;
+        SDL_Rect *last = count > 0 ? &changed[count - 1] : nullptr;
+        if (last != nullptr && top - (last->y + last->h) <= rowGapJoined * box.scale) {
+            last->h = top + box.scale - last->y;
+        } else {
+            changed[count++] = {box.left, top, screenWidth * box.scale, box.scale};
+        }
+    }
+    if (wholeWindowWanted) {
+        wholeWindowWanted = false;
+        SDL_UpdateWindowSurface(window);
+    } else if (count > 0) {
+        SDL_UpdateWindowSurfaceRects(window, changed, count);
+    }
 }
 
 void FrameComplete()
 {
-    quitPromptShown = false;
 }
 
 static unsigned ModifierBits(Uint16 mod)
@@ -230,50 +430,70 @@ static void ToggleFullScreen()
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-static uint16_t HandKey(uint16_t key)
+// A close request is no key: the program asks whether to quit.
+static uint16_t CloseRequest()
 {
-    int character = key & 0xFF;
-    quitPromptShown = character == 'q' || character == 'Q';
-    return key;
+    windowCloseRequested = true;
+    return 0;
 }
 
 uint16_t WaitForKey()
 {
     if (window == nullptr) {
         // Without a window there is nobody to press a key: the program is
-        // told to quit, and told yes when it asks.
-        return HandKey(quitPromptShown ? 0x1579 : 0x1071);
+        // asked to close, and asked again when it asks whether to quit.
+        return CloseRequest();
     }
     ShowScreen();
+    // The events already waiting came while the program was drawing or
+    // beeping. Key repeats among them are dropped, so that a held key the
+    // program is slow to act on (a refused key beeps for 100 ms while the
+    // repeats keep coming) stops the moment it is let go instead of
+    // draining a backlog; keys that were pressed are all kept.
+    SDL_PumpEvents();
+    int waiting = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     for (;;) {
         SDL_Event event;
-        if (SDL_WaitEvent(&event) == 0) {
+        bool arrivedBusy = waiting > 0;
+        if (arrivedBusy) {
+            --waiting;
+            if (SDL_PollEvent(&event) == 0) {
+                waiting = 0;
+                continue;
+            }
+        } else if (SDL_WaitEvent(&event) == 0) {
             SDL_Delay(10);
             continue;
         }
         switch (event.type) {
         case SDL_KEYDOWN: {
+            if (arrivedBusy && event.key.repeat != 0)
+                break;
             const SDL_Keysym &keysym = event.key.keysym;
             bool enter = keysym.scancode == SDL_SCANCODE_RETURN || keysym.scancode == SDL_SCANCODE_KP_ENTER;
             if (enter && (keysym.mod & KMOD_ALT)) {
                 if (event.key.repeat == 0)
                     ToggleFullScreen();
+                wholeWindowWanted = true;
                 ShowScreen();
                 break;
             }
             uint16_t key = BiosKeyFor(keysym.scancode, ModifierBits(keysym.mod));
             if (key != 0)
-                return HandKey(key);
+                return key;
             break;
         }
         case SDL_QUIT:
-            // Closing the window is Q, so the program asks before it drops
-            // the edits; closing it again while it asks is the answer yes.
-            return HandKey(quitPromptShown ? 0x1579 : 0x1071);
+            return CloseRequest();
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SHOWN:
+                // The X server lost what the window showed (or never had
+                // it): the whole window again, from the surface as it is.
+                wholeWindowWanted = true;
+                ShowScreen();
+                break;
             case SDL_WINDOWEVENT_RESIZED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESTORED:

@@ -214,6 +214,27 @@ void Stop(Background &process)
     }
 }
 
+std::vector<std::string> CopiesForOtherUsers(const std::vector<std::string> &command,
+                                             const std::string &folder)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(folder);
+    // Set apart from the umask, which mkdir would apply.
+    fs::permissions(folder, fs::perms(0755), fs::perm_options::replace);
+    std::vector<std::string> copies = command;
+    for (std::string &part : copies) {
+        std::error_code error;
+        if (!fs::is_regular_file(part, error))
+            continue;
+        fs::path copy = fs::path(folder) / fs::path(part).filename();
+        fs::copy_file(part, copy, fs::copy_options::overwrite_existing);
+        bool runnable = (fs::status(part).permissions() & fs::perms::owner_exec) != fs::perms::none;
+        fs::permissions(copy, fs::perms(runnable ? 0755 : 0644), fs::perm_options::replace);
+        part = copy.string();
+    }
+    return copies;
+}
+
 std::string BinaryPath(const std::string &name)
 {
     return std::string(MOLV_BINARY_DIR) + "/" + name;

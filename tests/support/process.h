@@ -57,6 +57,14 @@ bool WaitFor(Background &process, std::chrono::milliseconds limit);
 // Kills the program if it still runs.
 void Stop(Background &process);
 
+// The command as another user (asNobody) can run it wherever the build and
+// the test's files lie, even in folders others may not enter (a checkout in
+// root's home, a folder of mode 0700): makes folder with mode 0755, copies
+// into it the program and every file the command names that exists (its
+// inputs), readable by all, and returns the command naming the copies.
+std::vector<std::string> CopiesForOtherUsers(const std::vector<std::string> &command,
+                                             const std::string &folder);
+
 // The path of a program built by the project.
 std::string BinaryPath(const std::string &name);
 

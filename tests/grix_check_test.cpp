@@ -1,0 +1,428 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// grix CHECK_THINGS and LIST_LEVELS on small WADs written here: each check on
+// a fixture that shows it, the statistics per skill worked out by hand, the
+// two reports, and the refusal of a misread line when folding.
+#include "tests/grix_support.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <set>
+
+namespace {
+
+// One linedef record: vertices, flags, front and back sidedef (-1: none).
+struct MapLine {
+    int start, end, flags, front, back;
+};
+
+// The fixture map: a square room from (0, 0) to (512, 512), its walls
+// running clockwise so that their fronts face in, and inside it an
+// impassable two-sided linedef from (384, 128) to (384, 384) and a stray
+// one-sided linedef from (448, 400) to (448, 480) that faces east. One sector.
+std::vector<FixtureLump> RoomLevel(const std::string &marker = "E1M1")
+{
+    const std::vector<FixtureVertex> vertices = {{0, 0}, {0, 512}, {512, 512}, {512, 0},
+                                                 {384, 128}, {384, 384}, {448, 400}, {448, 480}};
+    const std::vector<MapLine> lines = {{0, 1, 1, 0, -1}, {1, 2, 1, 1, -1}, {2, 3, 1, 2, -1},
+                                        {3, 0, 1, 3, -1}, {4, 5, 1, 4, 5}, {6, 7, 0, 6, -1}};
+    Bytes linedefs, sidedefs, sectors(26, 0);
+    for (const MapLine &line : lines) {
+        for (int value : {line.start, line.end, line.flags, 0, 0, line.front, line.back})
+            PutShort(linedefs, value);
+    }
+    for (int side = 0; side < 7; ++side) {
+        PutShort(sidedefs, 0);
+        PutShort(sidedefs, 0);
+        for (int texture = 0; texture < 3; ++texture) {
+            sidedefs.push_back('-');
+            sidedefs.insert(sidedefs.end(), 7, 0);
+        }
+        PutShort(sidedefs, 0);
+    }
+    return {{marker, {}},
+            {"THINGS", ThingsLump({{64, 64, 0, 1, 7}})},
+            {"LINEDEFS", linedefs},
+            {"SIDEDEFS", sidedefs},
+            {"VERTEXES", VertexesLump(vertices)},
+            {"SECTORS", sectors}};
+}
+
+// The four player starts and four deathmatch starts, apart and inside the
+// room: a file of these alone has no problem. They fill lines 3 to 10.
+const ThingRows starts = {{64, 64, 90, 1, 7},   {128, 64, 90, 2, 7},  {192, 64, 90, 3, 7},
+                          {256, 64, 90, 4, 7},  {64, 448, 0, 11, 7},  {128, 448, 0, 11, 7},
+                          {192, 448, 0, 11, 7}, {256, 448, 0, 11, 7}};
+
+ThingRows WithStarts(const ThingRows &things)
+{
+    ThingRows all = starts;
+    all.insert(all.end(), things.begin(), things.end());
+    return all;
+}
+
+ThingRows Without(int type)
+{
+    ThingRows kept;
+    for (const std::vector<int> &thing : starts)
+        if (thing[3] != type)
+            kept.push_back(thing);
+    return kept;
+}
+
+ThingRows ManyDeathmatchStarts()
+{
+    ThingRows all = starts;
+    for (int i = 0; i < 7; ++i)
+        all.push_back({320 + 24 * (i % 3), 256 + 64 * (i / 3), 0, 11, 7});
+    return all;
+}
+
+const std::set<std::string> errorChecks = {"unknown-type", "doom2-type", "no-player-start",
+                                           "off-columns"};
+
+struct Problem {
+    std::string check;
+    int line;   // 0 for the level as a whole
+    bool operator<(const Problem &other) const
+    {
+        return check != other.check ? check < other.check : line < other.line;
+    }
+    bool operator==(const Problem &other) const = default;
+};
+
+void PrintTo(const Problem &problem, std::ostream *out)
+{
+    *out << problem.check << "@" << problem.line;
+}
+
+struct Report {
+    RunResult run;
+    nlohmann::json json;
+};
+
+Report Check(const TempFolder &folder, const std::string &thingFile)
+{
+    WriteFile(folder / "things.dat", thingFile);
+    Report report;
+    report.run = RunGrix({folder / "doom.wad", "CHECK_THINGS", "1", "1", folder / "things.dat", "--json"});
+    report.json = nlohmann::json::parse(report.run.out, nullptr, false);
+    return report;
+}
+
+std::vector<Problem> ProblemsOf(const nlohmann::json &json)
+{
+    std::vector<Problem> problems;
+    for (const nlohmann::json &p : json["problems"])
+        problems.push_back({p["check"].get<std::string>(), p["line"].is_null() ? 0 : p["line"].get<int>()});
+    std::sort(problems.begin(), problems.end());
+    return problems;
+}
+
+struct CheckCase {
+    std::string label;
+    ThingRows things;
+    std::vector<Problem> problems;
+};
+
+TEST(GrixCheck, EachCheckOnAFixtureThatShowsIt)
+{
+    TempFolder folder;
+    WriteFile(folder / "doom.wad", BuildWad(RoomLevel()));
+    const CheckCase cases[] = {
+        {"the starts alone", starts, {}},
+        {"unknown type", WithStarts({{100, 200, 0, 9999, 7}}), {{"unknown-type", 11}}},
+        {"unknown type in multiplayer only", WithStarts({{100, 200, 0, 9999, 16 | 4}}),
+         {{"unknown-type", 11}}},
+        // The engine looks the type up only for a thing it spawns.
+        {"unknown type on no skill", WithStarts({{100, 200, 0, 32000, 0}}), {{"no-skill", 11}}},
+        {"Doom II monster and decoration", WithStarts({{100, 200, 0, 65, 7}, {200, 200, 0, 79, 1}}),
+         {{"doom2-type", 11}, {"doom2-type", 12}}},
+        {"Doom II type on no skill", WithStarts({{100, 200, 0, 66, 8}}), {{"no-skill", 11}}},
+        {"type 0 and a negative type", WithStarts({{100, 200, 0, 0, 7}, {200, 200, 0, -5, 7}}),
+         {{"ignored-type", 11}, {"ignored-type", 12}}},
+        {"no player 1 start", Without(1), {{"no-player-start", 0}}},
+        {"no player 3 start", Without(3), {{"coop-start-missing", 0}}},
+        {"no deathmatch start", {starts.begin(), starts.begin() + 4}, {{"few-deathmatch-starts", 0}}},
+        {"eleven deathmatch starts", ManyDeathmatchStarts(), {{"many-deathmatch-starts", 0}}},
+        {"multiplayer and ambush bits only", WithStarts({{100, 200, 0, 3001, 16 | 8}}),
+         {{"no-skill", 11}}},
+        {"outside the room", WithStarts({{600, 200, 0, 2014, 7}, {-40, -40, 0, 2014, 7}}),
+         {{"outside-map", 11}, {"outside-map", 12}}},
+        // The ray east meets the stray linedef's back; the other rays find
+        // the room.
+        {"behind a stray one-sided linedef", WithStarts({{400, 440, 0, 2014, 7}}), {}},
+        {"wall and inner linedef crossed",
+         WithStarts({{10, 200, 0, 3001, 7}, {394, 250, 0, 3004, 7}, {8, 256, 90, 2, 7}}),
+         {{"stuck-in-wall", 11}, {"stuck-in-wall", 12}, {"stuck-in-wall", 13}}},
+        // Touching is not crossing; a thing that does not block is never stuck.
+        {"touching the wall, not solid", WithStarts({{20, 300, 0, 3001, 7}, {4, 200, 0, 2014, 7}}), {}},
+        {"Imp on a Trooper", WithStarts({{300, 300, 0, 3001, 7}, {330, 300, 0, 3004, 7}}),
+         {{"overlap", 12}}},
+        {"Imp beside a Trooper", WithStarts({{300, 300, 0, 3001, 7}, {340, 300, 0, 3004, 7}}), {}},
+        {"on different skills", WithStarts({{300, 300, 0, 3001, 1}, {330, 300, 0, 3004, 6}}), {}},
+        {"together in co-operative games only",
+         WithStarts({{300, 300, 0, 3001, 1}, {330, 300, 0, 3004, 16 | 1}}), {{"overlap", 12}}},
+        {"a monster on player 1's start", WithStarts({{70, 70, 0, 3001, 4}}), {{"overlap", 11}}},
+        {"two deathmatch starts on one spot", WithStarts({{64, 448, 0, 11, 7}}), {}},
+        {"on three before it", WithStarts({{300, 300, 0, 3001, 7}, {310, 300, 0, 3001, 7},
+                                            {320, 300, 0, 3001, 7}, {305, 305, 0, 3001, 7}}),
+         {{"overlap", 12}, {"overlap", 13}, {"overlap", 14}}},
+        {"most things outside",
+         WithStarts(ThingRows(9, std::vector<int>{1000, 1000, 0, 2014, 7})),
+         {{"other-level", 0}, {"outside-map", 11}, {"outside-map", 12}, {"outside-map", 13},
+          {"outside-map", 14}, {"outside-map", 15}, {"outside-map", 16}, {"outside-map", 17},
+          {"outside-map", 18}, {"outside-map", 19}}},
+    };
+    for (const CheckCase &c : cases) {
+        SCOPED_TRACE(c.label);
+        Report report = Check(folder, ThingFileText(c.things));
+        ASSERT_FALSE(report.json.is_discarded()) << report.run.out;
+        std::vector<Problem> expected = c.problems;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ProblemsOf(report.json), expected);
+        bool anyError = false;
+        for (const nlohmann::json &p : report.json["problems"]) {
+            bool error = errorChecks.count(p["check"].get<std::string>()) != 0;
+            anyError = anyError || error;
+            EXPECT_EQ(p["severity"], error ? "error" : "warning") << p;
+            if (p["line"].is_null()) {
+                EXPECT_TRUE(p["thing"].is_null()) << p;
+            } else {
+                int thing = p["line"].get<int>() - 3;
+                EXPECT_EQ(p["thing"], thing) << p;
+                EXPECT_EQ(p["x"], c.things[thing][0]) << p;
+                EXPECT_EQ(p["y"], c.things[thing][1]) << p;
+                EXPECT_EQ(p["type"], c.things[thing][3]) << p;
+            }
+        }
+        EXPECT_EQ(report.run.exitCode, anyError ? 1 : 0);
+        EXPECT_EQ(report.run.err, "");
+    }
+}
+
+// Lines that keep to the columns or not, in a file of the starts: the
+// reader's reading of each bad line becomes an off-columns error naming it.
+TEST(GrixCheck, LinesOffTheColumnsAreErrorsNamingTheLine)
+{
+    TempFolder folder;
+    WriteFile(folder / "doom.wad", BuildWad(RoomLevel()));
+    const std::string good = ThingFileText(starts);
+    const std::string head = good.substr(0, good.find("END"));
+    // What else the misread values give is reported too.
+    const struct {
+        std::string line;
+        std::vector<Problem> problems;
+    } cases[] = {
+        {"  300   300     0  3001     7", {}},
+        {"  300\t  300\t    0\t 3001\t    7", {}},
+        {"300 300 0 3001 7", {{"ignored-type", 11}, {"off-columns", 11}}},
+        {"  300   30O     0  3001     7", {{"off-columns", 11}}},
+        {"  300   300     0  3001", {{"no-skill", 11}, {"off-columns", 11}}},
+        {"  300   300     0  3001     7     7", {{"off-columns", 11}}},
+        {"  300   300     0 70000     7", {{"off-columns", 11}, {"unknown-type", 11}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string text = head + c.line + "\r\nEND\r\n";
+        text.replace(text.find("\r\n8\r\n"), 5, "\r\n9\r\n");
+        Report report = Check(folder, text);
+        ASSERT_FALSE(report.json.is_discarded()) << report.run.out;
+        EXPECT_EQ(ProblemsOf(report.json), c.problems);
+        bool keeps = c.problems.empty();
+        EXPECT_EQ(report.run.exitCode, keeps ? 0 : 1);
+
+        RunResult include = RunGrix({folder / "doom.wad", "INCLUDE_THINGS", "1", "1", folder / "things.dat",
+                                     folder / "new.wad"});
+        if (keeps) {
+            EXPECT_EQ(include.exitCode, 0) << include.out;
+        } else {
+            EXPECT_EQ(include.exitCode, 20);
+            EXPECT_EQ(include.out, std::string(grixBanner) + "Reading 9 things...\n" +
+                                       "Program Error: *** line 11 of \"" + folder / "things.dat" +
+                                       "\" does not keep to the columns ***\n");
+            EXPECT_FALSE(FileExists(folder / "new.wad"));
+        }
+        RemoveTree(folder / "new.wad");
+    }
+}
+
+// The totals of each skill, worked out from the engine's facts by hand.
+struct Totals {
+    int things, kills, items, monsterHealth, bullets, shells, rockets, cells;
+    double ammoDamage;
+    int health, armour;
+};
+
+void ExpectTotals(const nlohmann::json &record, int skill, const Totals &t)
+{
+    SCOPED_TRACE("skill " + std::to_string(skill));
+    EXPECT_EQ(record["skill"], skill);
+    EXPECT_EQ(record["things"], t.things);
+    EXPECT_EQ(record["kills"], t.kills);
+    EXPECT_EQ(record["items"], t.items);
+    EXPECT_EQ(record["monster_health"], t.monsterHealth);
+    EXPECT_EQ(record["bullets"], t.bullets);
+    EXPECT_EQ(record["shells"], t.shells);
+    EXPECT_EQ(record["rockets"], t.rockets);
+    EXPECT_EQ(record["cells"], t.cells);
+    EXPECT_EQ(record["ammo_damage"].get<double>(), t.ammoDamage);
+    EXPECT_EQ(record["health"], t.health);
+    EXPECT_EQ(record["armour"], t.armour);
+}
+
+TEST(GrixCheck, StatisticsPerSkillAndMode)
+{
+    TempFolder folder;
+    WriteFile(folder / "doom.wad", BuildWad(RoomLevel()));
+    const ThingRows pickups = {
+        {3001, 1},        // Imp, skills 1 and 2: a kill of 60
+        {9, 16 | 7},      // Sargeant, co-operative only: a kill of 30
+        {2007, 7},        // clip: 10 bullets
+        {2001, 4},        // shotgun, skills 4 and 5: 8 shells
+        {2011, 2},        // stim pack, skill 3: 10 health
+        {2019, 7},        // blue armour: 200
+        {2013, 7},        // soul sphere: an item, 100 health
+        {3006, 7},        // lost soul: no kill
+        {8, 7},           // backpack: 10 bullets, 4 shells, 1 rocket, 20 cells
+        {2046, 2},        // box of rockets, skill 3: 5 rockets
+        {17, 4},          // energy pack, skills 4 and 5: 100 cells
+    };
+    ThingRows things;
+    for (size_t i = 0; i < pickups.size(); ++i)
+        things.push_back({48 + 64 * static_cast<int>(i % 5), 160 + 80 * static_cast<int>(i / 5), 0,
+                          pickups[i][0], pickups[i][1]});
+    Report report = Check(folder, ThingFileText(WithStarts(things)));
+    ASSERT_FALSE(report.json.is_discarded()) << report.run.out;
+    EXPECT_EQ(report.run.exitCode, 0) << report.run.out;
+    EXPECT_EQ(report.json["level"], "E1M1");
+    EXPECT_EQ(report.json["things"], 19);
+    EXPECT_EQ(report.json["player_starts"], nlohmann::json::array({1, 2, 3, 4}));
+    EXPECT_EQ(report.json["deathmatch_starts"], 4);
+    EXPECT_EQ(report.json["problems"], nlohmann::json::array());
+    // Damage: a bullet 10, a shell 70, a rocket 90 + 128, a cell 22.5;
+    // ammunition doubled on skills 1 and 5.
+    const Totals single[5] = {
+        {6, 1, 1, 60, 40, 8, 2, 40, 2296, 100, 200},
+        {6, 1, 1, 60, 20, 4, 1, 20, 1148, 100, 200},
+        {7, 0, 1, 0, 20, 4, 6, 20, 2238, 110, 200},
+        {7, 0, 1, 0, 20, 12, 1, 120, 3958, 100, 200},
+        {7, 0, 1, 0, 40, 24, 2, 240, 7916, 100, 200},
+    };
+    ASSERT_EQ(report.json["skills"].size(), 5u);
+    ASSERT_EQ(report.json["coop"].size(), 5u);
+    for (int skill = 1; skill <= 5; ++skill) {
+        ExpectTotals(report.json["skills"][skill - 1], skill, single[skill - 1]);
+        Totals coop = single[skill - 1];
+        coop.things += 1;
+        coop.kills += 1;
+        coop.monsterHealth += 30;
+        ExpectTotals(report.json["coop"][skill - 1], skill, coop);
+    }
+}
+
+TEST(GrixCheck, TextReportHasTheTablesAndOneLinePerProblem)
+{
+    TempFolder folder;
+    WriteFile(folder / "doom.wad", BuildWad(RoomLevel("E2M4")));
+    WriteFile(folder / "things.dat",
+              ThingFileText({{64, 64, 90, 1, 7}, {100, 200, 0, 9999, 7}, {10, 200, 0, 3001, 1}}));
+    RunResult run = RunGrix({folder / "doom.wad", "check_things", "2", "4", folder / "things.dat"});
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string heading = "  skill  things  kills  items  monster health  bullets  shells  rockets  cells"
+                                "  ammo damage  health  armour\n";
+    const std::string expected =
+        std::string(grixBanner) + "Reading 3 things...\n" +
+        "Level E2M4: 3 things; player starts 1; 0 deathmatch starts.\n\n"
+        "Single player:\n" + heading +
+        "      1       2      1      0              60        0       0        0      0            0       0       0\n"
+        "      2       2      1      0              60        0       0        0      0            0       0       0\n"
+        "      3       1      0      0               0        0       0        0      0            0       0       0\n"
+        "      4       1      0      0               0        0       0        0      0            0       0       0\n"
+        "      5       1      0      0               0        0       0        0      0            0       0       0\n"
+        "Co-operative:\n" + heading +
+        "      1       2      1      0              60        0       0        0      0            0       0       0\n"
+        "      2       2      1      0              60        0       0        0      0            0       0       0\n"
+        "      3       1      0      0               0        0       0        0      0            0       0       0\n"
+        "      4       1      0      0               0        0       0        0      0            0       0       0\n"
+        "      5       1      0      0               0        0       0        0      0            0       0       0\n"
+        "\n"
+        "warning  coop-start-missing     level E2M4: no player 2 start: a co-operative game of 2 players cannot start\n"
+        "warning  coop-start-missing     level E2M4: no player 3 start: a co-operative game of 3 players cannot start\n"
+        "warning  coop-start-missing     level E2M4: no player 4 start: a co-operative game of 4 players cannot start\n"
+        "warning  few-deathmatch-starts  level E2M4: 0 deathmatch starts: the engine refuses to start a deathmatch "
+        "game with fewer than 4\n"
+        "error    unknown-type           line 4, thing 1 at (100, 200), unknown type (9999): type 9999 is not in "
+        "the engine's table: the engine stops with \"Unknown type\"\n"
+        "warning  stuck-in-wall          line 5, thing 2 at (10, 200), Imp (3001): its square of radius 20 "
+        "crosses linedef 0, which is one-sided\n"
+        "6 problems: 1 error, 5 warnings.\n";
+    EXPECT_EQ(run.out, expected);
+}
+
+TEST(GrixCheck, JsonIsTheWholeOutputAndFailuresStayOneLine)
+{
+    TempFolder folder;
+    WriteFile(folder / "doom.wad", BuildWad(RoomLevel()));
+    Report report = Check(folder, ThingFileText(starts));
+    ASSERT_FALSE(report.json.is_discarded()) << report.run.out;
+    EXPECT_EQ(report.run.out.back(), '\n');
+    EXPECT_EQ(report.run.out.find("Varnholt"), std::string::npos);
+
+    // The level's map must be there; the thing file is molv's.
+    std::vector<FixtureLump> noSectors = RoomLevel();
+    noSectors.pop_back();
+    WriteFile(folder / "nosectors.wad", BuildWad(noSectors));
+    WriteFile(folder / "bad.dat", std::string("VNH - THINGS\r\n0\r\nEND\r\n"));
+    const struct {
+        std::string wad, input, message;
+    } failures[] = {
+        {"nosectors.wad", "things.dat", "level E1M1 has no SECTORS lump"},
+        {"doom.wad", "bad.dat", "Invalid number of things in input file"},
+        {"doom.wad", "missing.dat", "unable to open input file \"" + folder / "missing.dat" + "\""},
+    };
+    for (const auto &f : failures) {
+        SCOPED_TRACE(f.message);
+        RunResult run = RunGrix({folder / f.wad, "CHECK_THINGS", "1", "1", folder / f.input, "--json"});
+        EXPECT_EQ(run.exitCode, 20);
+        EXPECT_EQ(run.out, "Program Error: *** " + f.message + " ***\n");
+    }
+}
+
+TEST(GrixListLevels, EveryMarkerInDirectoryOrder)
+{
+    TempFolder folder;
+    std::vector<FixtureLump> lumps = {{"PLAYPAL", Bytes(48, 1)}};
+    auto add = [&lumps](const std::string &marker, int things) {
+        lumps.push_back({marker, {}});
+        if (things > 0)
+            lumps.push_back({"THINGS", ThingsLump(ThingRows(things, std::vector<int>{1, 2, 0, 3001, 7}))});
+        lumps.push_back({"VERTEXES", VertexesLump({{0, 0}})});
+    };
+    add("E1M1", 3);
+    add("MAP07", 2);
+    add("E4M1", 1);
+    add("E3M9", 5);
+    add("E2M2", 0);
+    add("E1M1", 4);
+    add("E1M0", 1);
+    lumps.push_back({"E1M10", {}});   // no level name
+    WriteFile(folder / "doom.wad", BuildWad(lumps));
+    RunResult run = RunGrix({folder / "doom.wad", "List_Levels"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, std::string(grixBanner) +
+                           "E1M1       3 things  editable\n"
+                           "MAP07      2 things  not editable: molv and grix take episodes 1 to 3, levels 1 to 9\n"
+                           "E4M1       1 things  not editable: molv and grix take episodes 1 to 3, levels 1 to 9\n"
+                           "E3M9       5 things  editable\n"
+                           "E2M2       0 things  not editable: no THINGS lump\n"
+                           "E1M1       4 things  not editable: an earlier marker of the same name is the one edited\n"
+                           "E1M0       1 things  not editable: molv and grix take episodes 1 to 3, levels 1 to 9\n");
+
+    WriteFile(folder / "empty.wad", BuildWad({{"PLAYPAL", Bytes(48, 1)}}));
+    run = RunGrix({folder / "empty.wad", "LIST_LEVELS"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, std::string(grixBanner) + "No levels in WAD file \"" + folder / "empty.wad" + "\".\n");
+}
+
+}   // namespace

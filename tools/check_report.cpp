@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The reports of CHECK_THINGS: a text table with one line per problem, or
+// one JSON document; and the run of the command from the WAD to its report.
+#include "driver/errors.h"
+#include "things/things.h"
+#include "tools/grix.h"
+#include "tools/thing_check.h"
+#include "wad/wad.h"
+
+#include <cstdio>
+
+static const char *const ammoNames[ammoKinds] = {"bullets", "shells", "rockets", "cells"};
+
+// A damage in halves as a decimal number: "45" or "22.5".
+static const char *Halves(char *text, size_t size, int64_t halves)
+{
+    snprintf(text, size, "%lld%s", static_cast<long long>(halves / 2), halves % 2 != 0 ? ".5" : "");
+    return text;
+}
+
+static void PrintTotalsTable(const char *title, const SkillTotals *totals)
+{
+    printf("%s\n", title);
+    printf("  skill  things  kills  items  monster health  bullets  shells  rockets  cells"
+           "  ammo damage  health  armour\n");
+    for (int skill = 1; skill <= 5; ++skill) {
+        const SkillTotals &t = totals[skill - 1];
+        char damage[32];
+        printf("  %5d  %6d  %5d  %5d  %14lld  %7lld  %6lld  %7lld  %5lld  %11s  %6lld  %6lld\n", skill,
+               t.things, t.kills, t.items, static_cast<long long>(t.monsterHealth),
+               static_cast<long long>(t.ammo[ammoBullets]), static_cast<long long>(t.ammo[ammoShells]),
+               static_cast<long long>(t.ammo[ammoRockets]), static_cast<long long>(t.ammo[ammoCells]),
+               Halves(damage, sizeof damage, t.ammoDamageHalves), static_cast<long long>(t.health),
+               static_cast<long long>(t.armour));
+    }
+}
+
+void PrintCheckText()
+{
+    printf("Level %s: %d things; player starts", levelLumps.levelName, thingList.count);
+    bool anyStart = false;
+    for (int player = 1; player <= 4; ++player)
+        if (thingCheck.playerStart[player - 1]) {
+            printf(" %d", player);
+            anyStart = true;
+        }
+    printf("%s; %d deathmatch starts.\n\n", anyStart ? "" : " none", thingCheck.deathmatchStarts);
+    PrintTotalsTable("Single player:", thingCheck.single);
+    PrintTotalsTable("Co-operative:", thingCheck.coop);
+    printf("\n");
+    for (const ThingProblem *p = thingCheck.firstProblem; p != nullptr; p = p->next) {
+        printf("%-7s  %-21s  ", p->error ? "error" : "warning", p->check);
+        if (p->thing < 0) {
+            printf("level %s: %s\n", levelLumps.levelName, p->message);
+            continue;
+        }
+        const Thing *thing = checkedThings[p->thing];
+        printf("line %d, thing %d at (%d, %d), %s (%d): %s\n", thingLineNotes[p->thing].line, p->thing,
+               thing->x, thing->y, CheckTypeName(thing->type), thing->type, p->message);
+    }
+    if (thingCheck.errors + thingCheck.warnings == 0)
+        printf("No problems.\n");
+    else
+        printf("%d problem%s: %d error%s, %d warning%s.\n", thingCheck.errors + thingCheck.warnings,
+               thingCheck.errors + thingCheck.warnings == 1 ? "" : "s", thingCheck.errors,
+               thingCheck.errors == 1 ? "" : "s", thingCheck.warnings,
+               thingCheck.warnings == 1 ? "" : "s");
+}
+
+// A JSON string of text that may hold quotes (type names and messages).
+static void PrintJsonString(const char *text)
+{
+    putchar('"');
+    for (const char *c = text; *c != '\0'; ++c) {
+        if (*c == '"' || *c == '\\')
+            putchar('\\');
+        if (static_cast<unsigned char>(*c) < 0x20)
+            printf("\\u%04x", *c);
+        else
+            putchar(*c);
+    }
+    putchar('"');
+}
+
+static void PrintJsonTotals(const char *key, const SkillTotals *totals)
+{
+    printf(",\n \"%s\": [", key);
+    for (int skill = 1; skill <= 5; ++skill) {
+        const SkillTotals &t = totals[skill - 1];
+        char damage[32];
+        printf("%s{\"skill\": %d, \"things\": %d, \"kills\": %d, \"items\": %d, \"monster_health\": %lld",
+               skill == 1 ? "" : ",\n   ", skill, t.things, t.kills, t.items,
+               static_cast<long long>(t.monsterHealth));
+        for (int kind = 0; kind < ammoKinds; ++kind)
+            printf(", \"%s\": %lld", ammoNames[kind], static_cast<long long>(t.ammo[kind]));
+        printf(", \"ammo_damage\": %s, \"health\": %lld, \"armour\": %lld}",
+               Halves(damage, sizeof damage, t.ammoDamageHalves), static_cast<long long>(t.health),
+               static_cast<long long>(t.armour));
+    }
+    printf("]");
+}
+
+void PrintCheckJson()
+{
+    printf("{\"level\": \"%s\", \"things\": %d", levelLumps.levelName, thingList.count);
+    PrintJsonTotals("skills", thingCheck.single);
+    PrintJsonTotals("coop", thingCheck.coop);
+    printf(",\n \"player_starts\": [");
+    const char *separator = "";
+    for (int player = 1; player <= 4; ++player)
+        if (thingCheck.playerStart[player - 1]) {
+            printf("%s%d", separator, player);
+            separator = ", ";
+        }
+    printf("], \"deathmatch_starts\": %d, \"errors\": %d, \"warnings\": %d,\n \"problems\": [",
+           thingCheck.deathmatchStarts, thingCheck.errors, thingCheck.warnings);
+    separator = "";
+    for (const ThingProblem *p = thingCheck.firstProblem; p != nullptr; p = p->next) {
+        printf("%s{\"severity\": \"%s\", \"check\": \"%s\", ", separator, p->error ? "error" : "warning",
+               p->check);
+        separator = ",\n   ";
+        if (p->thing < 0) {
+            printf("\"line\": null, \"thing\": null, \"x\": null, \"y\": null, \"type\": null, "
+                   "\"type_name\": null");
+        } else {
+            const Thing *thing = checkedThings[p->thing];
+            printf("\"line\": %d, \"thing\": %d, \"x\": %d, \"y\": %d, \"type\": %d, \"type_name\": ",
+                   thingLineNotes[p->thing].line, p->thing, thing->x, thing->y, thing->type);
+            PrintJsonString(CheckTypeName(thing->type));
+        }
+        printf(", \"message\": ");
+        PrintJsonString(p->message);
+        printf("}");
+    }
+    printf("]}\n");
+}
+
+int RunThingCheck()
+{
+    LoadOtherLumps();
+    CloseWad();
+    LoadLevelMap();
+    if (jsonReport)
+        ReadThingsFileQuietly();
+    else
+        ReadThingsFile();
+    CheckThings();
+    if (jsonReport)
+        PrintCheckJson();
+    else
+        PrintCheckText();
+    return thingCheck.errors > 0 ? exitCheckErrors : exitSuccess;
+}
