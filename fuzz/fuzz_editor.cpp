@@ -153,7 +153,7 @@ std::string outputPath;
 
 void CheckBetweenKeys()
 {
-    int length = static_cast<int>(CheckedThingList().size());
+    int length = CheckedThingCount();
     if (length > lastCount + 1 || length < lastCount - 1)
         Finding("one key changed the list from %d to %d things", lastCount, length);
     changed = changed || length != lastCount;
@@ -258,6 +258,14 @@ bool OpenBackEndDisplay(char *, size_t)
 {
     return true;
 }
+
+// Lines go nowhere: rasterizing them was most of the time of a session, and
+// the rasterizer is checked on its own, against a walked reference over
+// random and extreme lines (the platform tests) and frame by frame over
+// thousands of views (the benchmark's exact-frame check). The screen is still
+// opened and cleared, and the status panel's text is still laid out into the
+// strokes that come here.
+void line(int, int, int, int) {}
 
 void closegraph() {}
 void FrameComplete() {}

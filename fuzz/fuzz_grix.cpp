@@ -17,7 +17,6 @@
 #include "tools/grix.h"
 
 #include <cstring>
-#include <regex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -143,37 +142,109 @@ int ListLength()
 const std::string banner = "Varnholt, ver 2.00, Thing Extractor.\n"
                            "Extracts and includes the things of a DOOM level; free software under the GPL.\n\n";
 
+bool IsMarkerAt(const char *text)
+{
+    return text[0] == 'E' && text[1] >= '1' && text[1] <= '3' && text[2] == 'M' && text[3] >= '1' &&
+           text[3] <= '9';
+}
+
+// Whether the whole of text matches pattern, in which %l stands for a level
+// marker (E1M1 to E3M9), %u for a lump name (capitals, or a level marker), %d
+// for one or more digits and %q for any text without a double quote. Matched
+// by hand: a regular expression took a tenth of each run.
+bool Matches(const char *pattern, const char *text)
+{
+    while (*pattern != '\0') {
+        if (*pattern != '%') {
+            if (*text != *pattern)
+                return false;
+            ++pattern;
+            ++text;
+            continue;
+        }
+        char kind = pattern[1];
+        pattern += 2;
+        if (kind == 'l' || kind == 'u') {
+            if (IsMarkerAt(text) && Matches(pattern, text + 4))
+                return true;
+            if (kind == 'l' || *text < 'A' || *text > 'Z')
+                return false;
+            while (*text >= 'A' && *text <= 'Z')
+                ++text;
+        } else if (kind == 'd') {
+            if (*text < '0' || *text > '9')
+                return false;
+            while (*text >= '0' && *text <= '9')
+                ++text;
+        } else {
+            while (*text != '\0' && *text != '"')
+                ++text;
+        }
+    }
+    return *text == '\0';
+}
+
 // The messages grix may end with; the level, lump names and numbers vary.
 bool KnownFailure(const std::string &message)
 {
-    static const std::regex known(
-        "file \"[^\"]*\" is not a WAD file|error reading WAD file|WAD file positioning error|"
-        "level E[1-3]M[1-9] not found in WAD file \"[^\"]*\"|level E[1-3]M[1-9] has no THINGS lump|"
-        "lump ([A-Z]+|E[1-3]M[1-9]) of level E[1-3]M[1-9] (has a negative size|starts before the beginning of the "
-        "WAD file|reaches past the end of the WAD file)|"
-        "THINGS lump of level E[1-3]M[1-9] holds [0-9]+ bytes, not a multiple of 10|"
-        "level E[1-3]M[1-9] has no things|level E[1-3]M[1-9] has [0-9]+ things, more than 32767|"
-        "level E[1-3]M[1-9] is too large for a WAD file|"
-        "file \"[^\"]*\" is not a VHN thing extract|Invalid number of things in input file|"
-        "error reading from input file|empty line read from input file|"
-        "end of file \"[^\"]*\" not found|"
-        "line [0-9]+ of \"[^\"]*\" does not keep to the columns|"
-        "level E[1-3]M[1-9] has no (VERTEXES|LINEDEFS|SIDEDEFS|SECTORS) lump");
-    return std::regex_match(message, known);
+    static const char *const known[] = {
+        "file \"%q\" is not a WAD file",
+        "error reading WAD file",
+        "WAD file positioning error",
+        "level %l not found in WAD file \"%q\"",
+        "level %l has no THINGS lump",
+        "lump %u of level %l has a negative size",
+        "lump %u of level %l starts before the beginning of the WAD file",
+        "lump %u of level %l reaches past the end of the WAD file",
+        "THINGS lump of level %l holds %d bytes, not a multiple of 10",
+        "level %l has no things",
+        "level %l has %d things, more than 32767",
+        "level %l is too large for a WAD file",
+        "file \"%q\" is not a VHN thing extract",
+        "Invalid number of things in input file",
+        "error reading from input file",
+        "empty line read from input file",
+        "end of file \"%q\" not found",
+        "line %d of \"%q\" does not keep to the columns",
+        "level %l has no VERTEXES lump",
+        "level %l has no LINEDEFS lump",
+        "level %l has no SIDEDEFS lump",
+        "level %l has no SECTORS lump",
+    };
+    for (const char *pattern : known)
+        if (Matches(pattern, message.c_str()))
+            return true;
+    return false;
 }
 
-// One error line after the banner and the progress lines of a good count.
+// Whether out, from at to its end, is one line "Program Error: *** MESSAGE
+// ***" of a known message.
+bool IsKnownErrorLine(const std::string &out, size_t at)
+{
+    static const std::string head = "Program Error: *** ", tail = " ***\n";
+    if (out.compare(at, head.size(), head) != 0 || out.size() < at + head.size() + tail.size() ||
+        out.compare(out.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    std::string message = out.substr(at + head.size(), out.size() - tail.size() - at - head.size());
+    return message.find('\n') == std::string::npos && KnownFailure(message);
+}
+
+// One error line after the banner and the progress line of a good count.
 void CheckFailure(int code, const std::string &out, const char *command)
 {
     if (code != exitProgramError)
         Finding("%s: exit code %d, not %d: \"%s\"", command, code, exitProgramError, out.c_str());
-    static const std::regex shape("((Reading [1-9][0-9]* things\\.\\.\\.\n)?)Program Error: \\*\\*\\* "
-                                  "([^\n]*) \\*\\*\\*\n");
-    std::smatch parts;
     if (out.rfind(banner, 0) != 0)
         Finding("%s: no banner in \"%s\"", command, out.c_str());
-    std::string rest = out.substr(banner.size());
-    if (!std::regex_match(rest, parts, shape) || !KnownFailure(parts[3].str()))
+    size_t at = banner.size();
+    if (out.compare(at, 8, "Reading ") == 0) {
+        size_t end = out.find(" things...\n", at);
+        if (end == std::string::npos || !Matches("Reading %d", out.substr(at, end - at).c_str()) ||
+            out[at + 8] == '0')
+            Finding("%s: unexpected output \"%s\"", command, out.c_str());
+        at = end + 11;
+    }
+    if (!IsKnownErrorLine(out, at))
         Finding("%s: unexpected output \"%s\"", command, out.c_str());
 }
 
@@ -193,7 +264,9 @@ void CheckExtract(const Bytes &wad, const std::vector<Entry> &level)
     Run(code, out);
     if (code != exitSuccess) {
         CheckFailure(code, out, "extract");
-        if (ScratchHolds("extract"))
+        // A temporary file left behind is found by the check at the end of
+        // the run; the output itself is looked for by name.
+        if (access(extractPath.c_str(), F_OK) == 0)
             Finding("extract: a failure left a file behind");
         return;
     }
@@ -225,7 +298,7 @@ void CheckInclude(const Bytes &wad, const std::vector<Entry> &level)
     Run(code, out);
     if (code != exitSuccess) {
         CheckFailure(code, out, "include");
-        if (ScratchHolds("new.wad"))
+        if (access(newWadPath.c_str(), F_OK) == 0)
             Finding("include: a failure left a file behind");
         return;
     }
@@ -272,9 +345,7 @@ void CheckThingCheck()
     }
     if (code != exitProgramError)
         Finding("check: exit code %d: \"%s\"", code, out.c_str());
-    static const std::regex shape("Program Error: \\*\\*\\* ([^\n]*) \\*\\*\\*\n");
-    std::smatch parts;
-    if (!std::regex_match(out, parts, shape) || !KnownFailure(parts[1].str()))
+    if (!IsKnownErrorLine(out, 0))
         Finding("check: unexpected output \"%s\"", out.c_str());
 }
 

@@ -46,25 +46,29 @@ int GuardedRun(void (*body)())
 }
 
 // Standard output while a capture runs: a stream over a fixed buffer. The
-// program writes with printf, which goes through the stdout variable.
+// program writes with printf, which goes through the stdout variable. The
+// stream is opened once and wound back for each capture: a run makes several
+// captures, and clearing the buffer for each was a large part of a short run.
 static char captureBuffer[1 << 16];
+static FILE *captureStream = nullptr;
 static FILE *realStdout = nullptr;
 
 void BeginCapture()
 {
     fflush(stdout);
-    realStdout = stdout;
-    memset(captureBuffer, 0, sizeof captureBuffer);
-    stdout = fmemopen(captureBuffer, sizeof captureBuffer, "w");
-    if (stdout == nullptr)
+    if (captureStream == nullptr)
+        captureStream = fmemopen(captureBuffer, sizeof captureBuffer, "w");
+    if (captureStream == nullptr || fseek(captureStream, 0, SEEK_SET) != 0)
         Finding("cannot capture standard output");
+    clearerr(captureStream);
+    realStdout = stdout;
+    stdout = captureStream;
 }
 
 std::string EndCapture()
 {
     fflush(stdout);
     long length = ftell(stdout);
-    fclose(stdout);
     stdout = realStdout;
     if (length < 0 || static_cast<size_t>(length) >= sizeof captureBuffer)
         Finding("the program printed more than the capture holds");
@@ -99,19 +103,45 @@ std::string ScratchPath(const char *name)
     return scratchFolder + "/" + name;
 }
 
+// The scratch files written so far. Each stays open for the life of the
+// process, above the descriptors a run uses (so that the descriptor check
+// does not see it), and writing it again costs no lookup of its path. The
+// program only ever reads these files, so the open one is always the one
+// its path names.
+struct ScratchFile {
+    std::string path;
+    int descriptor;
+};
+static std::vector<ScratchFile> scratchFiles;
+constexpr int firstKeptDescriptor = 100;
+
+static int ScratchDescriptor(const std::string &path)
+{
+    for (const ScratchFile &file : scratchFiles)
+        if (file.path == path)
+            return file.descriptor;
+    int opened = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    int kept = opened < 0 ? -1 : fcntl(opened, F_DUPFD_CLOEXEC, firstKeptDescriptor);
+    if (opened >= 0)
+        close(opened);
+    if (kept < 0)
+        Finding("cannot write scratch file %s", path.c_str());
+    scratchFiles.push_back({path, kept});
+    return kept;
+}
+
 void WriteScratchFile(const std::string &path, const uint8_t *data, size_t size)
 {
-    int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (descriptor < 0)
-        Finding("cannot write scratch file %s", path.c_str());
+    int descriptor = ScratchDescriptor(path);
     size_t done = 0;
     while (done < size) {
-        ssize_t n = write(descriptor, data + done, size - done);
+        ssize_t n = pwrite(descriptor, data + done, size - done, static_cast<off_t>(done));
         if (n <= 0)
             Finding("cannot write scratch file %s", path.c_str());
         done += static_cast<size_t>(n);
     }
-    close(descriptor);
+    if (ftruncate(descriptor, static_cast<off_t>(size)) != 0)
+        Finding("cannot write scratch file %s", path.c_str());
 }
 
 bool ReadWholeFile(const std::string &path, std::string &bytes)
@@ -165,10 +195,13 @@ void Finding(const char *format, ...)
     abort();
 }
 
-// The lowest free descriptor, which moves up when one is left open.
+// The lowest free descriptor, which moves up when one is left open. Copying
+// an open descriptor finds it without the path lookup of an open.
 static int LowestFreeDescriptor()
 {
-    int probe = open("/dev/null", O_RDONLY);
+    int probe = fcntl(STDERR_FILENO, F_DUPFD, 0);
+    if (probe < 0)
+        probe = open("/dev/null", O_RDONLY);
     if (probe >= 0)
         close(probe);
     return probe;
@@ -196,21 +229,37 @@ std::string ErrorLine(const std::string &message)
     return "Program Error: *** " + message + " ***\n";
 }
 
-std::vector<ThingFields> CheckedThingList()
+// The checks of CheckedThingList, collecting the things into things when it
+// is given; returns the length of the list.
+static int WalkThingList(std::vector<ThingFields> *things)
 {
-    std::vector<ThingFields> things;
+    int length = 0;
     const Thing *last = nullptr;
     for (const Thing *t = thingList.head; t != nullptr; t = t->next) {
-        if (things.size() >= static_cast<size_t>(maxThings))
+        if (length >= maxThings)
             Finding("the list does not end");
-        things.push_back({t->x, t->y, t->angle, t->type, t->when});
+        if (things != nullptr)
+            things->push_back({t->x, t->y, t->angle, t->type, t->when});
+        ++length;
         last = t;
     }
     if (thingList.tail != last)
         Finding("tail is not the last thing of the list");
     if ((thingList.head == nullptr) != (thingList.tail == nullptr))
         Finding("head and tail disagree about an empty list");
-    if (static_cast<size_t>(thingList.count) != things.size())
-        Finding("count %d, but the list holds %zu things", thingList.count, things.size());
+    if (thingList.count != length)
+        Finding("count %d, but the list holds %d things", thingList.count, length);
+    return length;
+}
+
+std::vector<ThingFields> CheckedThingList()
+{
+    std::vector<ThingFields> things;
+    WalkThingList(&things);
     return things;
+}
+
+int CheckedThingCount()
+{
+    return WalkThingList(nullptr);
 }

@@ -51,6 +51,8 @@ struct ThingFields {
 // head and tail agree with its links and that count is its length; a finding
 // otherwise.
 std::vector<ThingFields> CheckedThingList();
+// The same checks, for a caller that needs only the length of the list.
+int CheckedThingCount();
 
 // The line ProgramError prints for message.
 std::string ErrorLine(const std::string &message);
