@@ -7,9 +7,11 @@
 // (RunGrix). Each must either fail with one known error line and exit code
 // 20, leaving no file behind, or write a file that reads back: the extract
 // to the THINGS lump's things, the new WAD to the source level's lumps with
-// the thing file's things as THINGS. A third run checks the thing file on
-// the level (CHECK_THINGS --json): a whole JSON report, or one known error
-// line without the banner.
+// the thing file's things as THINGS. Built as fuzz_check (with
+// GRIX_FUZZ_CHECK set), the same input instead checks the thing file on the
+// level (CHECK_THINGS --json): a whole JSON report, or one known error line
+// without the banner. The check walks the map for every thing, so it has a
+// target of its own and the two readers keep their pace.
 #include "driver/errors.h"
 #include "driver/settings.h"
 #include "fuzz/fuzz_support.h"
@@ -24,6 +26,12 @@
 namespace {
 
 using Bytes = std::string;
+
+#ifdef GRIX_FUZZ_CHECK
+constexpr bool checkTarget = true;
+#else
+constexpr bool checkTarget = false;
+#endif
 
 // The run in progress: file names and the command line given to RunGrix.
 std::string wadPath, thingPath, extractPath, newWadPath;
@@ -380,19 +388,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<Entry> level = LevelOf(entries, marker);
     std::string game(1, marker[1]), number(1, marker[3]);
 
-    arguments = {"grix", wadPath, "EXTRACT_THINGS", game, number, extractPath};
-    CheckExtract(wad, level);
-    ResetProgramState();
-    unlink(extractPath.c_str());
+    if (checkTarget) {
+        arguments = {"grix", wadPath, "CHECK_THINGS", game, number, thingPath, "--json"};
+        CheckThingCheck();
+        ResetProgramState();
+    } else {
+        arguments = {"grix", wadPath, "EXTRACT_THINGS", game, number, extractPath};
+        CheckExtract(wad, level);
+        ResetProgramState();
+        unlink(extractPath.c_str());
 
-    arguments = {"grix", wadPath, "INCLUDE_THINGS", game, number, thingPath, newWadPath};
-    CheckInclude(wad, level);
-    ResetProgramState();
-    unlink(newWadPath.c_str());
-
-    arguments = {"grix", wadPath, "CHECK_THINGS", game, number, thingPath, "--json"};
-    CheckThingCheck();
-    ResetProgramState();
+        arguments = {"grix", wadPath, "INCLUDE_THINGS", game, number, thingPath, newWadPath};
+        CheckInclude(wad, level);
+        ResetProgramState();
+        unlink(newWadPath.c_str());
+    }
 
     if (ScratchHolds(".tmp-"))
         Finding("a temporary file was left behind");

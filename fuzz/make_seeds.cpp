@@ -126,6 +126,13 @@ void Write(const std::string &target, const std::string &name, const std::string
     Write(target, name, Bytes(text.begin(), text.end()));
 }
 
+// grix's inputs serve its check as well.
+void WriteGrix(const std::string &name, const Bytes &bytes)
+{
+    Write("grix", name, bytes);
+    Write("check", name, bytes);
+}
+
 // grix input: the length of the thing file (16 bits), the thing file, the WAD.
 Bytes GrixInput(const std::string &things, const Bytes &wad)
 {
@@ -258,12 +265,12 @@ int main(int argc, char **argv)
     ends.push_back(exitKey);
     Write("editor", "scroll-to-the-ends-of-16-bits", ends);
 
-    // grix: thing file and source WAD.
-    Write("grix", "room", GrixInput(ThingText(few), Wad(Room("E1M1"))));
+    // grix and its check: thing file and source WAD, the same seeds for both.
+    WriteGrix("room", GrixInput(ThingText(few), Wad(Room("E1M1"))));
     std::vector<Lump> twoLevels = Room("E1M1");
     for (const Lump &l : Room("E1M2"))
         twoLevels.push_back(l);
-    Write("grix", "two-levels", GrixInput(ThingText({{5, 5, 0, 1, 7}}), Wad(twoLevels)));
+    WriteGrix("two-levels", GrixInput(ThingText({{5, 5, 0, 1, 7}}), Wad(twoLevels)));
 
     if (argc > 2) {
         std::ifstream in(argv[2], std::ios::binary);
@@ -279,7 +286,7 @@ int main(int argc, char **argv)
             Write("wad", name, wad);
             Write("things", name, ThingText(things));
             if (std::string(marker) == "E2M8")
-                Write("grix", name, GrixInput(ThingText(things), wad));
+                WriteGrix(name, GrixInput(ThingText(things), wad));
         }
     }
     return 0;
