@@ -115,9 +115,27 @@ struct WindowTest : ::testing::Test {
         input = dir + "/things.dat";
         output = dir + "/new.dat";
         WriteFile(input, ThingFileText(things));
-        // Xvfb picks a free display itself and says which once it is ready.
+        // Many servers start and stop side by side while the suite runs, and
+        // a display that another server has just given up can come back
+        // unreachable; such a server is replaced by a new one.
+        for (int attempt = 0; attempt < 3 && display.empty(); ++attempt) {
+            std::string number = StartServer();
+            ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+            if (Answers(":" + number))
+                display = ":" + number;
+            else
+                Stop(server);
+        }
+        ASSERT_FALSE(display.empty()) << "no Xvfb answered a client";
+    }
+
+    // Starts Xvfb, which picks a free display itself and says which once it
+    // is ready; the display's number, or "" when it never did.
+    std::string StartServer()
+    {
         int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
+        if (pipe(ready) != 0)
+            return "";
         server = StartProgram({xvfb, "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24",
                                "-nolisten", "tcp"},
                               {}, dir + "/xvfb.log", "", ready[1]);
@@ -128,8 +146,20 @@ struct WindowTest : ::testing::Test {
         while (poll(&waiting, 1, 15000) > 0 && read(ready[0], &c, 1) == 1 && c != '\n')
             number += c;
         close(ready[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        display = ":" + number;
+        return number;
+    }
+
+    // Whether a client gets through to the server of that display.
+    bool Answers(const std::string &candidate) const
+    {
+        RunOptions options;
+        options.environment = {"DISPLAY=" + candidate};
+        for (int tries = 0; tries < 50; ++tries) {
+            if (RunProgram(xdotool, {"getdisplaygeometry"}, options).exitCode == 0)
+                return true;
+            usleep(100000);
+        }
+        return false;
     }
 
     void TearDown() override
