@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <poll.h>
 #include <sstream>
 #include <string>
@@ -164,6 +165,15 @@ struct WindowTest : ::testing::Test {
 
     void TearDown() override
     {
+        if (HasFailure() && !dir.empty()) {
+            std::string log;
+            ReadFile(dir + "/xvfb.log", log);
+            std::cout << "--- the X server of " << display << " said:\n" << log;
+            RunOptions options;
+            options.environment = {"DISPLAY=" + display};
+            std::cout << "--- it " << (RunProgram(xdotool, {"getdisplaygeometry"}, options).exitCode == 0
+                                          ? "still answers" : "no longer answers") << "\n";
+        }
         Stop(server);
         if (!dir.empty())
             RemoveTree(dir);
@@ -189,6 +199,26 @@ struct WindowTest : ::testing::Test {
     // Starts molv and waits until its window shows the map; the window's id,
     // or "" when it never did.
     std::string StartOnTheMap(Background &molv);
+
+    // Starts molv and waits for its window; the window's id, or "" when it
+    // never came. On a busy machine the X server can, rarely, turn away the
+    // very first connection of a new client while it answers every other
+    // one; when molv ends that way on a server that still answers, it is
+    // started once more, and the test says so.
+    std::string StartWithWindow(Background &molv, const std::vector<std::string> &extra = {})
+    {
+        for (int attempt = 0;; ++attempt) {
+            molv = StartMolv(extra);
+            std::string window = WaitForWindow();
+            if (!window.empty() || attempt > 0)
+                return window;
+            bool ended = WaitFor(molv, 0ms);
+            std::string out = Log();
+            if (!ended || out.find("no display could be opened") == std::string::npos || !Answers(display))
+                return window;
+            std::cout << "note: molv could not reach the X server once and was started again:\n" << out;
+        }
+    }
 
     std::string Log() const
     {
@@ -347,8 +377,7 @@ TEST_F(WindowTest, ClosingAsksFirstAndClosingAgainConfirms)
 
 std::string WindowTest::StartOnTheMap(Background &molv)
 {
-    molv = StartMolv();
-    std::string window = WaitForWindow();
+    std::string window = StartWithWindow(molv);
     WindowImage image;
     return !window.empty() && WaitForPicture(window, ShowsTheMap, image) ? window : "";
 }
@@ -448,10 +477,12 @@ TEST_F(WindowTest, SignalsAndALostDisplaySaveTheEditsBesideTheOutput)
             Type(window, {"Insert"});
             ASSERT_TRUE(WaitForPicture(window, ShowsASelectedThing, image)) << Log();
         }
-        if (c.signal != 0)
+        if (c.signal != 0) {
+            ASSERT_GT(molv.pid, 0) << Log();
             kill(molv.pid, c.signal);
-        else
+        } else {
             Stop(server);
+        }
         ASSERT_TRUE(WaitFor(molv, 20s)) << Log();
         EXPECT_EQ(molv.exitCode, 20);
         std::string out;
@@ -599,8 +630,8 @@ struct SoundTest : WindowTest {
     // action on the window, then quits with Q, Y and reads the recording.
     template <typename Action> Recording RecordSession(Action action)
     {
-        Background molv = StartMolv(DiskAudio());
-        std::string window = WaitForWindow();
+        Background molv;
+        std::string window = StartWithWindow(molv, DiskAudio());
         EXPECT_FALSE(window.empty()) << Log();
         WindowImage image;
         EXPECT_TRUE(WaitForPicture(window, ShowsTheMap, image)) << Log();
