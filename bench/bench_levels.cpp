@@ -2,7 +2,7 @@
 // The levels the benchmarks draw: two of Freedoom's, read by the program's own WAD reader, and a synthetic worst case.
 #include "bench/bench.h"
 #include "catalogue/catalogue.h"
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "driver/settings.h"
 #include "wad/wad.h"
 

@@ -2,7 +2,7 @@
 // The benchmark of grix's thing checks on E1M5 with thousands of things, beside the same questions asked of every linedef.
 #include "bench/bench.h"
 #include "bench/check_reference.h"
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "driver/settings.h"
 #include "tools/grix.h"
 #include "tools/thing_check.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The start-up and list benchmarks: the level loader, the thing file reader and writer and RemoveThing, each beside the plain standard-library way.
 #include "bench/bench.h"
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "driver/settings.h"
 #include "wad/wad.h"
 

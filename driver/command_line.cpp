@@ -2,8 +2,8 @@
 // The banner, the check of game and level and the usage lines that the
 // command lines of molv and grix share.
 #include "driver/command_line.h"
-#include "driver/decimal.h"
-#include "driver/errors.h"
+#include "base/decimal.h"
+#include "base/errors.h"
 #include "driver/settings.h"
 
 #include <cstdio>

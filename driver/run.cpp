@@ -2,7 +2,7 @@
 // molv's run sequence from banner to exit code, its command line and usage text.
 #include "driver/run.h"
 #include "driver/command_line.h"
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "driver/settings.h"
 #include "editor/editor.h"
 #include "things/things.h"

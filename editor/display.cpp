@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Opening and closing the graphics screen, and the beep.
 #include "editor/editor.h"
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "platform/platform.h"
 
 void OpenDisplay()

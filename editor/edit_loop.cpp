@@ -2,7 +2,7 @@
 // The editing loop: one key per pass, scroll, zoom, insert, delete, quit, exit.
 #include "editor/editor.h"
 #include "catalogue/catalogue.h"
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "platform/platform.h"
 #include "things/things.h"
 #include "wad/wad.h"

@@ -8,7 +8,7 @@
 // The signals are blocked except while the editor waits for a key, so the
 // handler always finds the thing list whole.
 #include "editor/editor.h"
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "platform/platform.h"
 #include "things/things.h"
 

@@ -11,7 +11,7 @@
 // stays within its ranges. A session that ends with a list writes it and
 // reads it back.
 #include "catalogue/catalogue.h"
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "driver/settings.h"
 #include "editor/editor.h"
 #include "fuzz/fuzz_support.h"

@@ -12,7 +12,7 @@
 // level (CHECK_THINGS --json): a whole JSON report, or one known error line
 // without the banner. The check walks the map for every thing, so it has a
 // target of its own and the two readers keep their pace.
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "driver/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "things/things.h"

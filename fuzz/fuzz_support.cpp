@@ -2,7 +2,7 @@
 // The shared harness: the fuzz build's end of the process, output capture,
 // scratch files and the reset between runs.
 #include "fuzz/fuzz_support.h"
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "things/things.h"
 #include "wad/wad.h"
 
@@ -22,7 +22,7 @@ static jmp_buf *activeRun = nullptr;
 static int endCode = 0;
 
 // The program's end of the process in the fuzz build, linked in place of
-// driver/end_process.cpp: it returns to the guarded run instead of exiting.
+// base/end_process.cpp: it returns to the guarded run instead of exiting.
 void EndProcess(int code)
 {
     fflush(stdout);

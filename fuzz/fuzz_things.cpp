@@ -4,7 +4,7 @@
 // Every run must either end with exactly one error line of the reader (after
 // the "Reading" line when the count was good) and exit code 20, or fill a
 // well-formed list of count things which, written out, reads back the same.
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "driver/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "things/things.h"

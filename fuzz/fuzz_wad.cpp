@@ -4,7 +4,7 @@
 // Every run must either end with exactly one error line of the reader and
 // exit code 20, or load a level whose directory, vertices, linedefs and bounds
 // agree with the bytes of the file as this harness reads them itself.
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "driver/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "wad/wad.h"

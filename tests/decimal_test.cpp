@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The decimal conversion shared by the command line and the thing file.
-#include "driver/decimal.h"
+#include "base/decimal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // grix's grids of linedefs and things against the plain scans of every linedef and pair: the same sector for every ray, the same wall for every square, the same overlaps, on random maps and on Freedoom's levels.
 #include "bench/check_reference.h"
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "driver/settings.h"
 #include "tests/support/wad_fixture.h"
 #include "things/things.h"

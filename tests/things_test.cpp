@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The thing list operations, the thing line layout both ways and the line
 // reader's text-mode rules.
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "driver/settings.h"
 #include "tests/support/wad_fixture.h"
 #include "things/things.h"

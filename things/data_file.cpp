@@ -13,8 +13,8 @@
 // there (which may be the input file itself). Through symbolic links the file
 // they lead to is written, and the links stay.
 #include "things/things.h"
-#include "driver/errors.h"
-#include "driver/replace_file.h"
+#include "base/errors.h"
+#include "base/replace_file.h"
 
 #include <climits>
 #include <cstdarg>

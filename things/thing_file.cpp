@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Reading and writing the thing extract file.
 #include "things/things.h"
-#include "driver/decimal.h"
-#include "driver/errors.h"
+#include "base/decimal.h"
+#include "base/errors.h"
 #include "driver/settings.h"
 
 #include <cstdio>

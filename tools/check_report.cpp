@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The reports of CHECK_THINGS: a text table with one line per problem, or
 // one JSON document; and the run of the command from the WAD to its report.
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "things/things.h"
 #include "tools/grix.h"
 #include "tools/thing_check.h"

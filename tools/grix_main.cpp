@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Entry point of grix, the thing extractor.
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "tools/grix.h"
 
 int main(int argc, char **argv)

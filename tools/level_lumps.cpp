@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Finding the lumps of one level in the WAD, checking where they lie, and
 // reading them: THINGS into the thing list, the others as bytes.
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "driver/settings.h"
 #include "things/things.h"
 #include "tools/grix.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Decoding the level's own map lumps (vertexes, linedefs, sidedefs, sectors)
 // for the thing checks.
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "tools/grix.h"
 #include "tools/thing_check.h"
 #include "wad/wad.h"

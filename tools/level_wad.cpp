@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Writing the new WAD: the level's lumps as read, with the thing list as its
 // THINGS.
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "driver/settings.h"
 #include "things/things.h"
 #include "tools/grix.h"

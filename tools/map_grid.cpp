@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The uniform grids of cells that let the thing checks look only at the
 // linedefs and things near a place instead of at all of them.
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "tools/thing_check.h"
 
 #include <algorithm>

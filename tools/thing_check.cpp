@@ -3,7 +3,7 @@
 // engine spawns from them on each skill and game mode, and what it would
 // refuse, skip or misplace.
 #include "catalogue/catalogue.h"
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "things/things.h"
 #include "tools/grix.h"
 #include "tools/thing_check.h"

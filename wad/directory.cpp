@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Opening the WAD, reading its directory and the checked readers.
 #include "wad/wad.h"
-#include "driver/errors.h"
+#include "base/errors.h"
 
 #include <cerrno>
 #include <cstring>

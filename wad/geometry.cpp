@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Loading the vertexes, linedefs and map bounds of one level.
 #include "wad/wad.h"
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "driver/settings.h"
 
 LevelGeometry levelGeometry;

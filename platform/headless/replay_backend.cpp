@@ -2,7 +2,7 @@
 // The platform contract without a display: keys from the script, events to
 // the trace, a silent speaker and no waiting.
 #include "platform/platform.h"
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "platform/common/open_screen.h"
 #include "platform/headless/replay.h"
 #include "platform/headless/replay_script.h"

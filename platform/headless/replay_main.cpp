@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Entry point of molv-replay: the program run from a key file, without a display.
-#include "driver/errors.h"
+#include "base/errors.h"
 #include "driver/run.h"
 #include "platform/headless/replay.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Screen shots: the screen buffer as a paletted PNG or a PGM of its indices.
-#include "driver/replace_file.h"
+#include "base/replace_file.h"
 #include "platform/platform.h"
 #include "platform/headless/replay.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The decimal conversion used by the command line and the thing extract file.
-#include "driver/decimal.h"
+#include "base/decimal.h"
 
 int16_t ConvertDecimal(const char *text, const char **end)
 {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The end of the process that every end of the program goes through.
-#include "driver/errors.h"
+#include "base/errors.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -27,7 +27,7 @@ void ReleaseAllBlocks();
 
 // Called by every end of the program (usage, ProgramError, grix, the replay):
 // flushes standard output and ends the process with code. The programs link it
-// from driver/end_process.cpp; a harness that must survive the end links its
+// from base/end_process.cpp; a harness that must survive the end links its
 // own in its place.
 [[noreturn]] void EndProcess(int code);
 

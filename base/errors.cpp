@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // ProgramError, and MustAlloc with the chain of its blocks that ReleaseAllBlocks gives back.
-#include "driver/errors.h"
+#include "base/errors.h"
 
 #include <cstdarg>
 #include <cstddef>

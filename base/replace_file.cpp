@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The writer that replaces a file only once its new content is complete.
-#include "driver/replace_file.h"
+#include "base/replace_file.h"
 
 #include <cerrno>
 #include <cstdlib>
