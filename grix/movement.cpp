@@ -1,0 +1,308 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The engine's test of a place for a thing that moves, and the one step that
+// frees a thing which starts where it may not stand.
+#include "grix/movement.h"
+#include "base/errors.h"
+#include "things/things.h"
+#include "tools/thing_check.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+LevelHeights levelHeights;
+SolidThings solidThings;
+
+constexpr int64_t fracUnit = 65536;
+constexpr int64_t diagonal = 47000;     // the engine's step on each axis of a diagonal, per unit of speed
+constexpr int32_t maxStep = 24;
+constexpr uint16_t lineBlocksMonsters = 2;
+constexpr uint16_t gamesMoved = 0x3F;   // single player and co-operative, every skill
+constexpr int32_t playerHeight = 56;
+constexpr int32_t playerSpeed = 16;
+
+static uint16_t Short(const uint8_t *at)
+{
+    return static_cast<uint16_t>(at[0] | at[1] << 8);
+}
+
+template <typename T> static T *Values(int32_t count)
+{
+    return static_cast<T *>(MustAlloc(sizeof(T) * static_cast<size_t>(std::max(count, 1))));
+}
+
+void DecodeLevelHeights(const uint8_t *linedefs, int32_t linedefBytes, const uint8_t *sectors,
+                        int32_t sectorBytes)
+{
+    LevelHeights &h = levelHeights;
+    h.numSectors = sectors != nullptr ? sectorBytes / 26 : 0;
+    h.floor = Values<int16_t>(h.numSectors);
+    h.ceiling = Values<int16_t>(h.numSectors);
+    h.sectorTag = Values<uint16_t>(h.numSectors);
+    for (int32_t i = 0; i < h.numSectors; ++i) {
+        h.floor[i] = static_cast<int16_t>(Short(sectors + 26 * i));
+        h.ceiling[i] = static_cast<int16_t>(Short(sectors + 26 * i + 2));
+        h.sectorTag[i] = Short(sectors + 26 * i + 24);
+    }
+    h.numLinedefs = linedefs != nullptr ? linedefBytes / 14 : 0;
+    h.special = Values<uint16_t>(h.numLinedefs);
+    h.lineTag = Values<uint16_t>(h.numLinedefs);
+    for (int32_t i = 0; i < h.numLinedefs; ++i) {
+        h.special[i] = Short(linedefs + 14 * i + 6);
+        h.lineTag[i] = Short(linedefs + 14 * i + 8);
+    }
+}
+
+// The ray of one direction serves a sound map; the others stand in when a
+// stray linedef leaves the first without a sector.
+int32_t SectorAt(int32_t x, int32_t y)
+{
+    for (int quarterTurns = 0; quarterTurns < 4; ++quarterTurns) {
+        int32_t sector = SectorAlongRay(x, y, quarterTurns);
+        if (sector >= 0 && sector < levelHeights.numSectors)
+            return sector;
+    }
+    return -1;
+}
+
+static int32_t SideSector(uint16_t side)
+{
+    if (side >= levelMap.numSidedefs)
+        return -1;
+    uint16_t sector = levelMap.sidedefSector[side];
+    return sector < levelHeights.numSectors ? sector : -1;
+}
+
+void BuildSolidThings(const Thing *const *things, int32_t count)
+{
+    SolidThings &s = solidThings;
+    s = SolidThings{};
+    s.thing = Values<int32_t>(count);
+    s.x = Values<int32_t>(count);
+    s.y = Values<int32_t>(count);
+    s.radius = Values<int32_t>(count);
+    s.games = Values<uint16_t>(count);
+    int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t radius = SolidRadius(things[i]->type);
+        uint16_t games = Appearances(things[i]) & gamesMoved;
+        if (radius <= 0 || games == 0)
+            continue;
+        int32_t x = things[i]->x, y = things[i]->y;
+        minX = s.count == 0 ? x : std::min(minX, x);
+        maxX = s.count == 0 ? x : std::max(maxX, x);
+        minY = s.count == 0 ? y : std::min(minY, y);
+        maxY = s.count == 0 ? y : std::max(maxY, y);
+        s.largest = std::max(s.largest, radius);
+        s.thing[s.count] = i;
+        s.x[s.count] = x;
+        s.y[s.count] = y;
+        s.radius[s.count] = radius;
+        s.games[s.count] = games;
+        ++s.count;
+    }
+    CellGrid grid;
+    FrameGrid(grid, minX, minY, maxX, maxY, 2 * int64_t{s.count} + 1024, 0, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int32_t k = 0; k < s.count; ++k)
+            AddToCell(grid, GridColumn(grid, s.x[k]), GridRow(grid, s.y[k]), k);
+        if (pass == 0)
+            StartFilling(grid);
+    }
+    s.cellShift = grid.cellShift;
+    s.originX = grid.originX;
+    s.originY = grid.originY;
+    s.columns = grid.columns;
+    s.rows = grid.rows;
+    s.cellStart = grid.cellStart;
+    s.items = grid.items;
+}
+
+// The engine's side of a point (16.16) against a linedef: 0 in front, 1
+// behind or on it.
+static int PointSide(int64_t x, int64_t y, int64_t x1, int64_t y1, int64_t dx, int64_t dy)
+{
+    int64_t left = dy * (x - x1), right = (y - y1) * dx;
+    return right < left ? 0 : 1;
+}
+
+// The engine's test of a box against a linedef: the box must reach into the
+// linedef's own box, and then its corners must not all lie on one side.
+static bool BoxTouchesLine(int64_t left, int64_t right, int64_t bottom, int64_t top, int32_t linedef)
+{
+    int64_t x1 = levelMap.vertexX[levelMap.linedefStart[linedef]];
+    int64_t y1 = levelMap.vertexY[levelMap.linedefStart[linedef]];
+    int64_t x2 = levelMap.vertexX[levelMap.linedefEnd[linedef]];
+    int64_t y2 = levelMap.vertexY[levelMap.linedefEnd[linedef]];
+    if (right <= std::min(x1, x2) * fracUnit || left >= std::max(x1, x2) * fracUnit ||
+        top <= std::min(y1, y2) * fracUnit || bottom >= std::max(y1, y2) * fracUnit)
+        return false;
+    int64_t dx = x2 - x1, dy = y2 - y1;
+    if (dx == 0 || dy == 0)
+        return true;    // within an axis linedef's box the square lies across it
+    int p1, p2;
+    if ((dx > 0) == (dy > 0)) {
+        p1 = PointSide(left, top, x1 * fracUnit, y1 * fracUnit, dx, dy);
+        p2 = PointSide(right, bottom, x1 * fracUnit, y1 * fracUnit, dx, dy);
+    } else {
+        p1 = PointSide(right, top, x1 * fracUnit, y1 * fracUnit, dx, dy);
+        p2 = PointSide(left, bottom, x1 * fracUnit, y1 * fracUnit, dx, dy);
+    }
+    return p1 != p2;
+}
+
+static int32_t FloorUnits(int64_t fixed)
+{
+    return static_cast<int32_t>(fixed >= 0 ? fixed / fracUnit : -((-fixed + fracUnit - 1) / fracUnit));
+}
+
+// A linedef that holds the mover outright, or else narrows the opening.
+static void TestLines(const Mover &mover, int64_t left, int64_t right, int64_t bottom, int64_t top,
+                      PlaceTest &place)
+{
+    const CellGrid &grid = mapLineGrid;
+    int32_t firstColumn = std::max(GridColumn(grid, FloorUnits(left)), 0);
+    int32_t lastColumn = std::min(GridColumn(grid, FloorUnits(right)), grid.columns - 1);
+    int32_t firstRow = std::max(GridRow(grid, FloorUnits(bottom)), 0);
+    int32_t lastRow = std::min(GridRow(grid, FloorUnits(top)), grid.rows - 1);
+    for (int32_t row = firstRow; row <= lastRow; ++row) {
+        for (int32_t column = firstColumn; column <= lastColumn; ++column) {
+            int32_t index = row * grid.columns + column;
+            for (int32_t at = grid.cellStart[index]; at < grid.cellStart[index + 1]; ++at) {
+                int32_t linedef = grid.items[at];
+                if (!BoxTouchesLine(left, right, bottom, top, linedef))
+                    continue;
+                int32_t front = SideSector(levelMap.linedefFront[linedef]);
+                int32_t back = SideSector(levelMap.linedefBack[linedef]);
+                if (front < 0 || back < 0 || IsWallLinedef(linedef)) {
+                    place.hold = holdWall;
+                    place.linedef = linedef;
+                    return;
+                }
+                if (mover.monster && (levelMap.linedefFlags[linedef] & lineBlocksMonsters) != 0) {
+                    place.hold = holdMonsterLine;
+                    place.linedef = linedef;
+                    return;
+                }
+                const LevelHeights &h = levelHeights;
+                place.ceiling = std::min({place.ceiling, int32_t{h.ceiling[front]}, int32_t{h.ceiling[back]}});
+                place.floor = std::max({place.floor, int32_t{h.floor[front]}, int32_t{h.floor[back]}});
+                place.dropoff = std::min({place.dropoff, int32_t{h.floor[front]}, int32_t{h.floor[back]}});
+            }
+        }
+    }
+}
+
+// Things have no height here: the engine tests their squares alone.
+static void TestThings(const Mover &mover, int64_t x, int64_t y, PlaceTest &place)
+{
+    const SolidThings &s = solidThings;
+    if (s.count == 0)
+        return;
+    int32_t near = mover.radius + s.largest;
+    int32_t cx = FloorUnits(x), cy = FloorUnits(y);
+    int32_t firstColumn = std::max((cx - near - s.originX) >> s.cellShift, 0);
+    int32_t lastColumn = std::min((cx + near + 1 - s.originX) >> s.cellShift, s.columns - 1);
+    int32_t firstRow = std::max((cy - near - s.originY) >> s.cellShift, 0);
+    int32_t lastRow = std::min((cy + near + 1 - s.originY) >> s.cellShift, s.rows - 1);
+    for (int32_t row = firstRow; row <= lastRow; ++row) {
+        for (int32_t column = firstColumn; column <= lastColumn; ++column) {
+            int32_t index = row * s.columns + column;
+            for (int32_t at = s.cellStart[index]; at < s.cellStart[index + 1]; ++at) {
+                int32_t k = s.items[at];
+                if (s.thing[k] == mover.self || (s.games[k] & mover.games) == 0)
+                    continue;
+                int64_t reach = int64_t{s.radius[k] + mover.radius} * fracUnit;
+                if (std::llabs(s.x[k] * fracUnit - x) >= reach || std::llabs(s.y[k] * fracUnit - y) >= reach)
+                    continue;
+                place.thingGames |= s.games[k];
+                if (place.firstThing < 0 || s.thing[k] < place.firstThing)
+                    place.firstThing = s.thing[k];
+            }
+        }
+    }
+}
+
+PlaceTest TestPlace(const Mover &mover, int64_t x, int64_t y, bool moving, int32_t ownFloor)
+{
+    PlaceTest place{holdNone, -1, 0, -1, 0, 0, 0, 0};
+    int32_t sector = SectorAt(FloorUnits(x), FloorUnits(y));
+    if (sector < 0) {
+        place.hold = holdWall;
+        return place;
+    }
+    place.floor = place.dropoff = place.ownFloor = levelHeights.floor[sector];
+    place.ceiling = levelHeights.ceiling[sector];
+    int64_t r = int64_t{mover.radius} * fracUnit;
+    TestLines(mover, x - r, x + r, y - r, y + r, place);
+    if (place.hold != holdNone)
+        return place;
+    TestThings(mover, x, y, place);
+    int32_t base = moving && !mover.floats ? ownFloor : place.floor;
+    if (place.ceiling - place.floor < mover.height || place.ceiling - base < mover.height)
+        place.hold = holdCeiling;
+    else if (moving && !mover.floats && place.floor - ownFloor > maxStep)
+        place.hold = holdStep;
+    else if (moving && !mover.floats && !mover.dropsOff && place.floor - place.dropoff > maxStep)
+        place.hold = holdDrop;
+    return place;
+}
+
+uint16_t HeldGames(const Mover &mover, const PlaceTest &place)
+{
+    return place.hold != holdNone ? mover.games : static_cast<uint16_t>(place.thingGames & mover.games);
+}
+
+StuckTest TestStuck(const Mover &mover, int32_t x, int32_t y)
+{
+    StuckTest stuck{0, TestPlace(mover, x * fracUnit, y * fracUnit, false, 0)};
+    if (stuck.start.hold == holdWall && stuck.start.linedef < 0)
+        return stuck;
+    stuck.games = HeldGames(mover, stuck.start);
+    static const int64_t stepX[8] = {fracUnit, diagonal, 0, -diagonal, -fracUnit, -diagonal, 0, diagonal};
+    static const int64_t stepY[8] = {0, diagonal, fracUnit, diagonal, 0, -diagonal, -fracUnit, -diagonal};
+    for (int direction = 0; direction < 8 && stuck.games != 0; ++direction) {
+        PlaceTest to = TestPlace(mover, x * fracUnit + mover.speed * stepX[direction],
+                                 y * fracUnit + mover.speed * stepY[direction], true, stuck.start.ownFloor);
+        stuck.games &= HeldGames(mover, to);
+    }
+    return stuck;
+}
+
+// The speeds of the monsters that walk or fly; every other type stays put.
+static int32_t MonsterSpeed(int16_t type)
+{
+    switch (type) {
+    case 3004: case 9: case 3001: case 3003: case 3005: case 3006: case 65: case 67: case 69: case 71: case 84:
+        return 8;
+    case 3002: case 58: case 66:
+        return 10;
+    case 7: case 68:
+        return 12;
+    case 64:
+        return 15;
+    case 16:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+bool MoverOf(const Thing *thing, int32_t index, Mover &mover)
+{
+    int16_t type = thing->type;
+    uint16_t games = Appearances(thing) & gamesMoved;
+    if (games == 0)
+        return false;
+    if (type >= 1 && type <= 4) {
+        // The player, unlike a monster, may step off a ledge of any height.
+        mover = Mover{index, 16, playerHeight, playerSpeed, false, false, true, games};
+        return true;
+    }
+    const EngineThing *engine = FindEngineThing(type);
+    int32_t speed = MonsterSpeed(type);
+    if (engine == nullptr || speed == 0)
+        return false;
+    bool floats = type == 3005 || type == 3006 || type == 71;
+    mover = Mover{index, engine->radius, engine->height, speed, true, floats, false, games};
+    return true;
+}

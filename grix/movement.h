@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Whether a thing that moves may stand where it starts and whether one step
+// frees it, under the engine's movement rules; and the heights and tags of
+// the level's sectors and the specials of its linedefs that these and the
+// line checks read.
+//
+// The lumps as read here (every number little-endian):
+//   LINEDEFS: 14 bytes per linedef: special at byte 6, tag at byte 8
+//   SECTORS:  26 bytes per sector: int16 floor and ceiling height at bytes
+//             0 and 2, tag at byte 24
+#ifndef MOLV_GRIX_MOVEMENT_H
+#define MOLV_GRIX_MOVEMENT_H
+
+#include <cstdint>
+
+struct Thing;
+
+// The level's sectors and linedef specials. DecodeLevelHeights fills it;
+// the movement test and the line checks read it.
+struct LevelHeights {
+    int32_t numSectors;
+    int16_t *floor;
+    int16_t *ceiling;
+    uint16_t *sectorTag;
+    int32_t numLinedefs;
+    uint16_t *special;
+    uint16_t *lineTag;
+};
+
+extern LevelHeights levelHeights;
+
+// Called once the level's lumps are in memory: decodes the sectors and the
+// linedef specials from their bytes. A part of a record at a lump's end is
+// no record. Cannot fail.
+void DecodeLevelHeights(const uint8_t *linedefs, int32_t linedefBytes, const uint8_t *sectors,
+                        int32_t sectorBytes);
+
+// The sector that holds a point, or -1 when none is found. Needs the line
+// grids of the checks.
+int32_t SectorAt(int32_t x, int32_t y);
+
+// The solid things of the level that appear in some game, by cell, so that
+// a square looks only at those near it. Set by BuildSolidThings; read by
+// TestPlace.
+struct SolidThings {
+    int32_t count;
+    int32_t *thing;             // index in the checked things
+    int32_t *x;
+    int32_t *y;
+    int32_t *radius;
+    uint16_t *games;
+    int32_t largest;            // the largest radius of them
+    int32_t cellShift;
+    int32_t originX, originY, columns, rows;
+    int32_t *cellStart;         // as in a CellGrid
+    int32_t *items;
+};
+
+extern SolidThings solidThings;
+
+// Called by the checks before the first TestPlace, with the things of the
+// level as loaded. Cannot fail.
+void BuildSolidThings(const Thing *const *things, int32_t count);
+
+// What keeps a thing from standing at a place; the order is that in which
+// a report names them.
+enum Hold {
+    holdNone,
+    holdWall,           // a one-sided or impassable linedef, or no sector
+    holdMonsterLine,    // a linedef that blocks monsters
+    holdThing,          // a solid thing of the same game
+    holdCeiling,        // too little room between floor and ceiling
+    holdStep,           // a floor more than 24 above its own
+    holdDrop,           // it would stand over a drop of more than 24
+};
+
+// A thing that moves, as the test sees it.
+struct Mover {
+    int32_t self;       // its index in the checked things, never its own block
+    int32_t radius;
+    int32_t height;
+    int32_t speed;      // the length of one step
+    bool monster;       // held by linedefs that block monsters
+    bool floats;        // neither the step nor the drop hold it
+    bool dropsOff;      // may step off a ledge: the drop does not hold it
+    uint16_t games;     // the games (single player, co-operative) it is in
+};
+
+// The outcome of the test of one place.
+struct PlaceTest {
+    Hold hold;          // what holds it whatever the game, or holdNone
+    int32_t linedef;    // for holdWall and holdMonsterLine; -1 for no sector
+    uint16_t thingGames;   // the games in which a solid thing holds it
+    int32_t firstThing;    // the first such thing, or -1
+    int32_t floor, ceiling, dropoff;
+    int32_t ownFloor;   // the floor of the sector under its centre
+};
+
+// Called by the stuck check: the test of the square of the mover centred at
+// (x, y) in 16.16 fixed point. A mover that is moving compares the floors
+// with ownFloor (the floor it stands on); one that is placed does not.
+PlaceTest TestPlace(const Mover &mover, int64_t x, int64_t y, bool moving, int32_t ownFloor);
+
+// The games in which the place holds the mover.
+uint16_t HeldGames(const Mover &mover, const PlaceTest &place);
+
+// The games in which the mover is held at its start and no single step in
+// any of the 8 directions frees it, with what holds it at its start. A start
+// in no sector is left to the check of things outside the map.
+struct StuckTest {
+    uint16_t games;
+    PlaceTest start;
+};
+
+StuckTest TestStuck(const Mover &mover, int32_t x, int32_t y);
+
+// The mover of a thing of a game it is used in: a monster with a speed or a
+// player start; false for what never moves.
+bool MoverOf(const Thing *thing, int32_t index, Mover &mover);
+
+#endif
