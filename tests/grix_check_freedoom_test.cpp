@@ -22,54 +22,6 @@ nlohmann::json CheckJson(const std::string &iwad, int game, int level, const std
     return json;
 }
 
-// The engine's total N of "Kills: K / N" or "Items: K / N" in its
-// statistics; with nothing to count it prints "Kills: 0" alone. -1 when the
-// line is missing.
-int EngineTotal(const std::string &statistics, const std::string &label)
-{
-    size_t at = statistics.find("\t" + label + ": ");
-    if (at == std::string::npos)
-        return -1;
-    std::string line = statistics.substr(at, statistics.find('\n', at) - at);
-    size_t slash = line.find(" / ");
-    return slash == std::string::npos ? 0 : std::stoi(line.substr(slash + 3));
-}
-
-// Doom 1 types of every kind the engine counts or not: monsters (the Lost
-// Soul counts for no kill), pickups that count as items and those that do
-// not, keys, weapons, ammunition and solid and plain decorations.
-const int randomTypes[] = {3004, 9, 3001, 3002, 58, 3006, 3005, 3003, 7, 16,
-                           2013, 2014, 2015, 2022, 2023, 2024, 2026, 2045,
-                           2007, 2048, 2008, 2049, 2010, 2046, 2047, 17, 8, 2001, 2002, 2003,
-                           2004, 2005, 2006, 2011, 2012, 2018, 2019, 2025, 5, 6, 13,
-                           2035, 2028, 48, 34, 10, 12, 15, 24, 59};
-
-// A random set of 80 things on E1M1, the same for every skill, with the
-// level's starts and player 1 before the exit switch. The things stand where
-// the level's own things stand, which are inside it; those near the player
-// are left free, so that nothing is picked up or in the way.
-ThingRows RandomThings(const ThingRows &original, unsigned seed)
-{
-    std::vector<std::pair<int, int>> places;
-    ThingRows things;
-    for (const std::vector<int> &thing : original) {
-        if (thing[3] == 1)
-            things.push_back({-376, 1280, 180, 1, 7});
-        else if ((thing[3] >= 2 && thing[3] <= 4) || thing[3] == 11)
-            things.push_back(thing);
-        else if (std::abs(thing[0] + 376) > 128 || std::abs(thing[1] - 1280) > 128)
-            places.push_back({thing[0], thing[1]});
-    }
-    std::mt19937 random(seed);
-    for (int i = 0; i < 80; ++i) {
-        const std::pair<int, int> &place = places[random() % places.size()];
-        things.push_back({place.first, place.second, static_cast<int>(45 * (random() % 8)),
-                          randomTypes[random() % std::size(randomTypes)], static_cast<int>(random() % 32)});
-    }
-    std::shuffle(things.begin(), things.end(), random);
-    return things;
-}
-
 // Random things folded into E1M1 are played on one skill, alone and as a
 // co-operative game: the engine's totals of kills and items are grix's. One
 // test per skill, so that the engine's runs share out over the test jobs.

@@ -60,4 +60,15 @@ Bytes ExitSwitchDemo(int skill);
 RunResult PlayDemo(const std::string &iwad, const std::string &pwad, const std::string &demo,
                    const std::string &folder, bool coop = false);
 
+// The engine's total N of "Kills: K / N" or "Items: K / N" in its
+// statistics (0 when it prints "Kills: 0" alone), and its count K; -1 when
+// the line is missing.
+int EngineTotal(const std::string &statistics, const std::string &label);
+int EnginePicked(const std::string &statistics, const std::string &label);
+
+// A random set of 80 Doom 1 things on E1M1 (original: the level's own
+// things), the same for every skill, with the level's starts and player 1
+// before the exit switch, in random order.
+ThingRows RandomThings(const ThingRows &original, unsigned seed);
+
 #endif
