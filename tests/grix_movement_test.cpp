@@ -2,8 +2,8 @@
 // The test of a place and of the one step that frees a thing, on a small map
 // built here with walls, a low sector, a raised platform and lines that hold
 // monsters or everything.
-#include "grix/line_needs.h"
-#include "grix/movement.h"
+#include "tools/line_needs.h"
+#include "tools/movement.h"
 #include "things/things.h"
 #include "tools/thing_check.h"
 

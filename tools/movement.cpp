@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The engine's test of a place for a thing that moves, and the one step that
 // frees a thing which starts where it may not stand.
-#include "grix/movement.h"
+#include "tools/movement.h"
 #include "base/errors.h"
 #include "things/things.h"
 #include "tools/thing_check.h"

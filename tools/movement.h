@@ -8,8 +8,8 @@
 //   LINEDEFS: 14 bytes per linedef: special at byte 6, tag at byte 8
 //   SECTORS:  26 bytes per sector: int16 floor and ceiling height at bytes
 //             0 and 2, tag at byte 24
-#ifndef MOLV_GRIX_MOVEMENT_H
-#define MOLV_GRIX_MOVEMENT_H
+#ifndef MOLV_TOOLS_MOVEMENT_H
+#define MOLV_TOOLS_MOVEMENT_H
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What the engine does with Doom II types in a Doom 1 level: where it stops
 // loading the things, and which sprites it needs to draw the others.
-#ifndef MOLV_GRIX_ENGINE_RULES_H
-#define MOLV_GRIX_ENGINE_RULES_H
+#ifndef MOLV_TOOLS_ENGINE_RULES_H
+#define MOLV_TOOLS_ENGINE_RULES_H
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // The linedefs that need a thing to work: locked doors and switches need a
 // key of their colour, teleporters a destination in a sector of their tag;
 // and the words for the games in which one is missing.
-#ifndef MOLV_GRIX_LINE_NEEDS_H
-#define MOLV_GRIX_LINE_NEEDS_H
+#ifndef MOLV_TOOLS_LINE_NEEDS_H
+#define MOLV_TOOLS_LINE_NEEDS_H
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The loading rule and the sprites of the Doom II types in a Doom 1 level.
-#include "grix/engine_rules.h"
+#include "tools/engine_rules.h"
 #include "things/things.h"
 #include "wad/wad.h"
 

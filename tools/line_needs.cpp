@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Which keys and teleport destinations a level's things provide on each
 // skill and game mode, for the linedefs that need them.
-#include "grix/line_needs.h"
+#include "tools/line_needs.h"
 #include "base/errors.h"
-#include "grix/movement.h"
+#include "tools/movement.h"
 #include "things/things.h"
 #include "tools/thing_check.h"
 
