@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The checks of a level that need its sectors: things that move but start
+// held with no step that frees them, locked lines without their key, and
+// teleporters without a destination.
+#include "base/errors.h"
+#include "things/things.h"
+#include "tools/line_needs.h"
+#include "tools/movement.h"
+#include "tools/thing_check.h"
+
+#include <cstdio>
+
+constexpr uint16_t gamesPlayed = 0x3F;
+
+// What holds the thing where it starts, in words.
+static void DescribeHold(const PlaceTest &start, const Mover &mover, char *text, size_t size)
+{
+    switch (start.hold) {
+    case holdWall:
+        snprintf(text, size, "its square touches linedef %d, %s", start.linedef,
+                 levelMap.linedefBack[start.linedef] >= levelMap.numSidedefs ? "a one-sided wall"
+                                                                           : "an impassable line");
+        break;
+    case holdMonsterLine:
+        snprintf(text, size, "its square touches linedef %d, a line that blocks monsters", start.linedef);
+        break;
+    case holdCeiling:
+        snprintf(text, size, "the room of %d between floor and ceiling is less than its height of %d",
+                 start.ceiling - start.floor, mover.height);
+        break;
+    default:
+        snprintf(text, size, "its square overlaps that of thing %d (line %d)", start.firstThing,
+                 thingLineNotes[start.firstThing].line);
+        break;
+    }
+}
+
+void CheckStuckThings(int32_t loaded)
+{
+    BuildSolidThings(checkedThings, loaded);
+    for (int32_t i = 0; i < loaded; ++i) {
+        Mover mover;
+        if (!MoverOf(checkedThings[i], i, mover))
+            continue;
+        StuckTest stuck = TestStuck(mover, checkedThings[i]->x, checkedThings[i]->y);
+        if (stuck.games == 0)
+            continue;
+        char hold[96], games[96] = "";
+        DescribeHold(stuck.start, mover, hold, sizeof hold);
+        if (stuck.games != mover.games) {
+            games[0] = ' ';
+            DescribeGames(stuck.games, games + 1, sizeof games - 1);
+        }
+        AddProblem(false, "stuck", i, "%s, and no step of %d in any of the 8 directions frees it%s", hold,
+                   mover.speed, games);
+    }
+}
+
+void CheckLineNeeds(int32_t loaded)
+{
+    uint16_t keyGames[keyColours];
+    FindKeyGames(checkedThings, loaded, keyGames);
+    uint16_t *destinations = nullptr;
+    const LevelHeights &h = levelHeights;
+    for (int32_t linedef = 0; linedef < h.numLinedefs && linedef < levelMap.numLinedefs; ++linedef) {
+        bool door;
+        int colour = LockColour(h.special[linedef], door);
+        char games[96];
+        if (colour >= 0 && (keyGames[colour] & gamesPlayed) != gamesPlayed) {
+            DescribeGames(gamesPlayed & ~keyGames[colour], games, sizeof games);
+            AddProblem(true, "key-missing", -1, "linedef %d, a %s %s, opens with a %s key, and none appears %s",
+                       linedef, KeyColourName(colour), door ? "locked door" : "locked switch",
+                       KeyColourName(colour), games);
+        }
+        if (!IsTeleporter(h.special[linedef]))
+            continue;
+        if (destinations == nullptr)
+            destinations = FindDestinationGames(checkedThings, loaded);
+        uint16_t tag = h.lineTag[linedef];
+        if ((destinations[tag] & gamesPlayed) != gamesPlayed) {
+            DescribeGames(gamesPlayed & ~destinations[tag], games, sizeof games);
+            AddProblem(false, "teleport-no-destination", -1,
+                       "linedef %d, a teleporter of tag %d, has no teleport destination in a sector of "
+                       "its tag %s: it does nothing",
+                       linedef, tag, games);
+        }
+    }
+}
