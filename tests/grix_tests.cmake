@@ -9,6 +9,7 @@ add_executable(grix_tests
     grix_check_test.cpp
     grix_check_freedoom_test.cpp
     grix_engine_rules_test.cpp
+    grix_wad_check_test.cpp
 )
 find_package(nlohmann_json 3 REQUIRED)
 target_link_libraries(grix_tests PRIVATE molv_test_support molv_flags nlohmann_json::nlohmann_json)
