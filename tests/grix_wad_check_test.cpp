@@ -119,7 +119,7 @@ TEST(GrixPwad, EveryCommandReadsAPwadAndNothingElse)
         WriteFile(folder / "odd.wad", BuildWad(Room("E1M1", starts), identification));
         RunResult refused = RunGrix({folder / "odd.wad", "CHECK_WAD"});
         EXPECT_EQ(refused.exitCode, 20);
-        EXPECT_EQ(refused.out, grixBanner + ErrorLine("file \"" + folder / "odd.wad" + "\" is not a WAD file"));
+        EXPECT_EQ(refused.out, grixBanner + ProgramErrorLine("file \"" + folder / "odd.wad" + "\" is not a WAD file"));
     }
 }
 
@@ -150,7 +150,7 @@ TEST(GrixCheckWad, EveryLevelInDirectoryOrderOrThoseNamed)
 
     RunResult missing = RunGrix({wad, "CHECK_WAD", "MAP01", "e1m1"});
     EXPECT_EQ(missing.exitCode, 20);
-    EXPECT_EQ(missing.out, grixBanner + ErrorLine("level E1M1 not found in WAD file \"" + wad + "\""));
+    EXPECT_EQ(missing.out, grixBanner + ProgramErrorLine("level E1M1 not found in WAD file \"" + wad + "\""));
 
     RunResult text = RunGrix({wad, "CHECK_WAD"});
     EXPECT_EQ(text.exitCode, 1);
