@@ -4,8 +4,8 @@
 #include "bench/check_reference.h"
 #include "base/errors.h"
 #include "driver/settings.h"
-#include "tools/grix.h"
-#include "tools/thing_check.h"
+#include "grix/grix.h"
+#include "grix/thing_check.h"
 #include "wad/wad.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // The plain answers of the thing checks' questions of place: every linedef, every nearby pair in x.
 #include "bench/check_reference.h"
 #include "things/things.h"
-#include "tools/thing_check.h"
+#include "grix/thing_check.h"
 
 #include <algorithm>
 #include <cstdlib>

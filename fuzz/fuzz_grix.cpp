@@ -16,7 +16,7 @@
 #include "driver/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "things/things.h"
-#include "tools/grix.h"
+#include "grix/grix.h"
 
 #include <cstring>
 #include <string>

@@ -5,8 +5,8 @@
 #include "driver/settings.h"
 #include "tests/support/wad_fixture.h"
 #include "things/things.h"
-#include "tools/grix.h"
-#include "tools/thing_check.h"
+#include "grix/grix.h"
+#include "grix/thing_check.h"
 #include "wad/wad.h"
 
 #include <gtest/gtest.h>

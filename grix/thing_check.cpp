@@ -5,8 +5,8 @@
 #include "catalogue/catalogue.h"
 #include "base/errors.h"
 #include "things/things.h"
-#include "tools/grix.h"
-#include "tools/thing_check.h"
+#include "grix/grix.h"
+#include "grix/thing_check.h"
 
 #include <algorithm>
 #include <cstdarg>

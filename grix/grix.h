@@ -9,8 +9,8 @@
 //   directory: lumpCount entries of 16 bytes (int32 offset, int32 size,
 //              char name[8] NUL-padded), after the data
 // THINGS holds 10 bytes per thing: int16 x, y, angle, type, flags.
-#ifndef MOLV_TOOLS_GRIX_H
-#define MOLV_TOOLS_GRIX_H
+#ifndef MOLV_GRIX_GRIX_H
+#define MOLV_GRIX_GRIX_H
 
 #include "wad/wad.h"
 

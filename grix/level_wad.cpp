@@ -4,7 +4,7 @@
 #include "base/errors.h"
 #include "driver/settings.h"
 #include "things/things.h"
-#include "tools/grix.h"
+#include "grix/grix.h"
 #include "wad/wad.h"
 
 #include <cstdio>

@@ -3,8 +3,8 @@
 // one JSON document; and the run of the command from the WAD to its report.
 #include "base/errors.h"
 #include "things/things.h"
-#include "tools/grix.h"
-#include "tools/thing_check.h"
+#include "grix/grix.h"
+#include "grix/thing_check.h"
 #include "wad/wad.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 // The uniform grids of cells that let the thing checks look only at the
 // linedefs and things near a place instead of at all of them.
 #include "base/errors.h"
-#include "tools/thing_check.h"
+#include "grix/thing_check.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // LIST_LEVELS: every level marker of the WAD with its thing count and whether
 // molv and grix can edit it.
 #include "driver/settings.h"
-#include "tools/grix.h"
+#include "grix/grix.h"
 #include "wad/wad.h"
 
 #include <cstdio>

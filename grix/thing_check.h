@@ -9,8 +9,8 @@
 //   SIDEDEFS: 30 bytes per sidedef: int16 x and y offset, three 8-byte
 //             texture names, uint16 sector at byte 28
 //   SECTORS:  26 bytes per sector; only their number is needed
-#ifndef MOLV_TOOLS_THING_CHECK_H
-#define MOLV_TOOLS_THING_CHECK_H
+#ifndef MOLV_GRIX_THING_CHECK_H
+#define MOLV_GRIX_THING_CHECK_H
 
 #include <cstdint>
 

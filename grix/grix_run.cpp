@@ -4,8 +4,8 @@
 #include "base/errors.h"
 #include "driver/settings.h"
 #include "things/things.h"
-#include "tools/grix.h"
-#include "tools/thing_check.h"
+#include "grix/grix.h"
+#include "grix/thing_check.h"
 #include "wad/wad.h"
 
 #include <cstdio>

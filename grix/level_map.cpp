@@ -2,8 +2,8 @@
 // Decoding the level's own map lumps (vertexes, linedefs, sidedefs, sectors)
 // for the thing checks.
 #include "base/errors.h"
-#include "tools/grix.h"
-#include "tools/thing_check.h"
+#include "grix/grix.h"
+#include "grix/thing_check.h"
 #include "wad/wad.h"
 
 #include <cstring>
