@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The run sequence of grix, its command line and usage text.
-#include "driver/command_line.h"
-#include "base/errors.h"
-#include "driver/settings.h"
-#include "things/things.h"
 #include "grix/grix.h"
+#include "base/errors.h"
+#include "base/output_path.h"
+#include "driver/command_line.h"
+#include "driver/settings.h"
 #include "grix/thing_check.h"
+#include "things/things.h"
+#include "wad/level_lumps.h"
+#include "wad/level_map.h"
 #include "wad/wad.h"
 
 #include <cstdio>
@@ -83,6 +86,23 @@ static void RefuseWritingSources()
         ProgramError("output file \"%s\" is the input file", output);
 }
 
+int RunThingCheck()
+{
+    LoadOtherLumps();
+    CloseWad();
+    LoadLevelMap();
+    if (jsonReport)
+        ReadThingsFileQuietly();
+    else
+        ReadThingsFile();
+    CheckThings();
+    if (jsonReport)
+        PrintCheckJson();
+    else
+        PrintCheckText();
+    return thingCheck.errors > 0 ? exitCheckErrors : exitSuccess;
+}
+
 int RunGrix(int argumentCount, char **arguments)
 {
     // A JSON report is the whole of the output.
@@ -96,7 +116,7 @@ int RunGrix(int argumentCount, char **arguments)
         ListLevels();
         return exitSuccess;
     }
-    FindLevelLumps();
+    FindLevelLumps(runSettings.game, runSettings.level, runSettings.wadFileName);
     if (grixCommand == checkThings)
         return RunThingCheck();
     if (grixCommand == extractThings) {

@@ -3,6 +3,7 @@
 // molv and grix can edit it.
 #include "driver/settings.h"
 #include "grix/grix.h"
+#include "wad/level_lumps.h"
 #include "wad/wad.h"
 
 #include <cstdio>

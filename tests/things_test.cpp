@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "driver/settings.h"
 #include "tests/support/wad_fixture.h"
+#include "things/data_file.h"
 #include "things/things.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The WAD readers, FindLump and the level loader, on fixture files and on the
 // real Freedoom IWAD.
-#include "driver/settings.h"
 #include "tests/support/wad_fixture.h"
 #include "wad/wad.h"
 
@@ -26,9 +25,7 @@ struct WadTest : ::testing::Test {
     void Load(const std::vector<FixtureLump> &lumps, int game, int level)
     {
         OpenWad(Write(BuildWad(lumps)).c_str());
-        runSettings.game = static_cast<int16_t>(game);
-        runSettings.level = static_cast<int16_t>(level);
-        LoadLevelGeometry();
+        LoadLevelGeometry(static_cast<int16_t>(game), static_cast<int16_t>(level));
     }
 };
 
@@ -143,9 +140,7 @@ TEST(Freedoom, EveryLevelOfTheFirstThreeEpisodesLoads)
     for (int game = 1; game <= 3; ++game)
         for (int level = 1; level <= 9; ++level) {
             OpenWad(wad.c_str());
-            runSettings.game = static_cast<int16_t>(game);
-            runSettings.level = static_cast<int16_t>(level);
-            LoadLevelGeometry();
+            LoadLevelGeometry(static_cast<int16_t>(game), static_cast<int16_t>(level));
             CloseWad();
             EXPECT_GT(levelGeometry.numLinedefs, 100) << "E" << game << "M" << level;
             for (int32_t i = 0; i < levelGeometry.numLinedefs; ++i) {

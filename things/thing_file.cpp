@@ -4,6 +4,7 @@
 #include "base/decimal.h"
 #include "base/errors.h"
 #include "driver/settings.h"
+#include "things/data_file.h"
 
 #include <cstdio>
 #include <cstring>
