@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The plain answers of the thing checks' questions of place: every linedef, every nearby pair in x.
 #include "bench/check_reference.h"
-#include "grix/engine_things.h"
 #include "grix/map_grid.h"
 #include "grix/place_checks.h"
-#include "grix/thing_check.h"
-#include "things/things.h"
 #include "wad/level_map.h"
 
 #include <algorithm>
@@ -57,11 +54,8 @@ void ReferenceFindOverlaps(int32_t count, int32_t *firstOverlap, int32_t *overla
     for (int32_t i = 0; i < count; ++i) {
         firstOverlap[i] = -1;
         overlaps[i] = 0;
-        const Thing *thing = checkedThings[i];
-        int32_t radius = SolidRadius(thing->type);
-        uint16_t games = Appearances(thing);
-        if (radius > 0 && games != 0)
-            solid[solidCount++] = SolidThing{i, thing->x, thing->y, radius, games};
+        if (FindSolidThing(i, solid[solidCount]))
+            ++solidCount;
     }
     std::sort(solid.begin(), solid.begin() + solidCount,
               [](const SolidThing &a, const SolidThing &b) { return a.x < b.x; });

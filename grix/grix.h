@@ -35,16 +35,17 @@ int RunGrix(int argumentCount, char **arguments);
 // problem is an error; a failure ends the run through ProgramError.
 int RunThingCheck();
 
-// Called by LIST_LEVELS: prints one line per level marker of the open WAD.
-void ListLevels();
+// Called by LIST_LEVELS: prints one line per level marker of the open WAD,
+// named wadFileName, or a line saying it has none. Cannot fail.
+void ListLevels(const char *wadFileName);
 // Called by EXTRACT_THINGS after FindLevelLumps: reads the level's THINGS
 // lump into the thing list. A size that is no multiple of 10, no things or
 // too many end the run through ProgramError.
 void LoadThingsLump();
-// Called by INCLUDE_THINGS after LoadOtherLumps and ReadThingsFile: writes
-// runSettings.outputFileName, the level with the thing list as THINGS. A line
-// off its columns, a level too large for a WAD or a failed write ends the run
-// through ProgramError, the old file untouched.
-void WriteLevelWad();
+// Called by INCLUDE_THINGS after LoadOtherLumps and ReadThingsFile of
+// inputFileName: writes outputFileName, the level with the thing list as
+// THINGS. A line off its columns, a level too large for a WAD or a failed
+// write ends the run through ProgramError, the old file untouched.
+void WriteLevelWad(const char *inputFileName, const char *outputFileName);
 
 #endif

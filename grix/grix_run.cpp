@@ -113,7 +113,7 @@ int RunGrix(int argumentCount, char **arguments)
     RefuseWritingSources();
     OpenWad(runSettings.wadFileName);
     if (grixCommand == listLevels) {
-        ListLevels();
+        ListLevels(runSettings.wadFileName);
         return exitSuccess;
     }
     FindLevelLumps(runSettings.game, runSettings.level, runSettings.wadFileName);
@@ -127,7 +127,7 @@ int RunGrix(int argumentCount, char **arguments)
         LoadOtherLumps();
         CloseWad();
         ReadThingsFile();
-        WriteLevelWad();
+        WriteLevelWad(runSettings.inputFileName, runSettings.outputFileName);
     }
     return exitSuccess;
 }

@@ -3,7 +3,6 @@
 // its THINGS.
 #include "base/errors.h"
 #include "base/little_endian.h"
-#include "driver/settings.h"
 #include "grix/grix.h"
 #include "things/things.h"
 #include "wad/layout.h"
@@ -15,12 +14,12 @@
 
 // A line whose values are not read as written must never reach a game: the
 // thing it places is not the thing the file shows.
-static void RefuseOffColumnLines()
+static void RefuseOffColumnLines(const char *inputFileName)
 {
     for (int i = 0; i < thingList.count; ++i)
         if (!thingLineNotes[i].keepsColumns)
             ProgramError("line %d of \"%s\" does not keep to the columns", thingLineNotes[i].line,
-                         runSettings.inputFileName);
+                         inputFileName);
 }
 
 static void PutThingField(uint8_t *record, int field, int16_t value)
@@ -28,9 +27,9 @@ static void PutThingField(uint8_t *record, int field, int16_t value)
     PutLittleShort(record + field, static_cast<uint16_t>(value));
 }
 
-void WriteLevelWad()
+void WriteLevelWad(const char *inputFileName, const char *outputFileName)
 {
-    RefuseOffColumnLines();
+    RefuseOffColumnLines(inputFileName);
     int32_t thingsSize = int32_t{thingList.count} * thingRecordBytes;
     uint8_t *things = static_cast<uint8_t *>(MustAlloc(static_cast<size_t>(thingsSize)));
     uint8_t *at = things;
@@ -58,8 +57,8 @@ void WriteLevelWad()
     if (!NewWadFits(wad))
         ProgramError("level %s is too large for a WAD file", level.levelName);
 
-    CreateNewWad(wad, runSettings.outputFileName);
+    CreateNewWad(wad, outputFileName);
     printf("Writing level %s with %d things to \"%s\"...\n", level.levelName, thingList.count,
-           runSettings.outputFileName);
+           outputFileName);
     WriteNewWad(wad);
 }

@@ -176,9 +176,16 @@ bool SolidThingsCollide(const SolidThing &a, const SolidThing &b)
     return checkedThings[a.index]->type != deathmatchStartType || checkedThings[b.index]->type != deathmatchStartType;
 }
 
-// The solid things go into a grid of cells by their centres;
-// each looks only at the earlier ones in the cells within its radius and the
-// largest radius of them all.
+bool FindSolidThing(int32_t index, SolidThing &solid)
+{
+    const Thing *thing = checkedThings[index];
+    solid = SolidThing{index, thing->x, thing->y, SolidRadius(thing->type), Appearances(thing)};
+    return solid.radius > 0 && solid.games != 0;
+}
+
+// The solid things go into a grid of cells by their centres; each looks only
+// at the earlier ones in the cells within its radius and the largest radius
+// of them all.
 void FindOverlaps(int32_t count, int32_t *firstOverlap, int32_t *overlaps)
 {
     SolidThing *solid = static_cast<SolidThing *>(MustAlloc(sizeof(SolidThing) * static_cast<size_t>(count + 1)));
@@ -187,21 +194,19 @@ void FindOverlaps(int32_t count, int32_t *firstOverlap, int32_t *overlaps)
     for (int32_t i = 0; i < count; ++i) {
         firstOverlap[i] = -1;
         overlaps[i] = 0;
-        const Thing *thing = checkedThings[i];
-        int32_t radius = SolidRadius(thing->type);
-        uint16_t games = Appearances(thing);
-        if (radius <= 0 || games == 0)
+        SolidThing &found = solid[solidCount];
+        if (!FindSolidThing(i, found))
             continue;
         if (solidCount == 0) {
-            minX = maxX = thing->x;
-            minY = maxY = thing->y;
+            minX = maxX = found.x;
+            minY = maxY = found.y;
         }
-        minX = std::min<int32_t>(minX, thing->x);
-        maxX = std::max<int32_t>(maxX, thing->x);
-        minY = std::min<int32_t>(minY, thing->y);
-        maxY = std::max<int32_t>(maxY, thing->y);
-        largest = std::max(largest, radius);
-        solid[solidCount++] = SolidThing{i, thing->x, thing->y, radius, games};
+        minX = std::min(minX, found.x);
+        maxX = std::max(maxX, found.x);
+        minY = std::min(minY, found.y);
+        maxY = std::max(maxY, found.y);
+        largest = std::max(largest, found.radius);
+        ++solidCount;
     }
     CellGrid grid;
     FrameGrid(grid, minX, minY, maxX, maxY, 2 * int64_t{solidCount} + 1024, 0, 0);

@@ -50,6 +50,10 @@ struct SolidThing {
     uint16_t games;             // its Appearances
 };
 
+// The solid thing of checkedThings[index] into solid; false when the thing
+// does not block movement or never appears.
+bool FindSolidThing(int32_t index, SolidThing &solid);
+
 // Whether the squares of two solid things overlap while both appear in one
 // game. Deathmatch starts are places to choose from, not things, so two of
 // them never collide.
