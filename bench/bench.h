@@ -87,6 +87,7 @@ extern std::string benchWorkDir;
 void RegisterDrawBenchmarks();
 void RegisterFileBenchmarks();
 void RegisterCheckBenchmarks();
+void RegisterWadCheckBenchmarks();
 
 // Prints the hash of the frame of every drawing case, for the table of
 // frames known to be right (frame_hashes.h).

@@ -35,6 +35,7 @@ int main(int argc, char **argv)
     RegisterDrawBenchmarks();
     RegisterFileBenchmarks();
     RegisterCheckBenchmarks();
+    RegisterWadCheckBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -3,8 +3,11 @@
 #include "bench/bench.h"
 #include "bench/check_reference.h"
 #include "base/errors.h"
-#include "tools/grix.h"
-#include "tools/thing_check.h"
+#include "grix/map_grid.h"
+#include "grix/place_checks.h"
+#include "grix/thing_check.h"
+#include "wad/level_lumps.h"
+#include "wad/level_map.h"
 #include "wad/wad.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +24,9 @@ struct HeldMap {
     std::vector<uint16_t> linedefStart, linedefEnd, linedefFlags, linedefFront, linedefBack;
     std::vector<uint16_t> sidedefSector;
     int32_t numSectors;
+    std::vector<uint16_t> linedefSpecial, linedefTag;
+    std::vector<int16_t> sectorFloor, sectorCeiling;
+    std::vector<uint16_t> sectorTag;
 };
 
 HeldMap heldE1M5;
@@ -42,7 +48,9 @@ void LoadHeldMap()
                        Held(map.linedefStart, map.numLinedefs), Held(map.linedefEnd, map.numLinedefs),
                        Held(map.linedefFlags, map.numLinedefs), Held(map.linedefFront, map.numLinedefs),
                        Held(map.linedefBack, map.numLinedefs), Held(map.sidedefSector, map.numSidedefs),
-                       map.numSectors};
+                       map.numSectors, Held(map.linedefSpecial, map.numLinedefs),
+                       Held(map.linedefTag, map.numLinedefs), Held(map.sectorFloor, map.numSectors),
+                       Held(map.sectorCeiling, map.numSectors), Held(map.sectorTag, map.numSectors)};
     ReleaseAllBlocks();
     lumpDirectory.firstLump = nullptr;
     levelLumps = LevelLumps{};
@@ -55,7 +63,9 @@ void UseHeldMap()
                         static_cast<int32_t>(held.linedefStart.size()), held.linedefStart.data(),
                         held.linedefEnd.data(), held.linedefFlags.data(), held.linedefFront.data(),
                         held.linedefBack.data(), static_cast<int32_t>(held.sidedefSector.size()),
-                        held.sidedefSector.data(), held.numSectors};
+                        held.sidedefSector.data(), held.numSectors, held.linedefSpecial.data(),
+                        held.linedefTag.data(), held.sectorFloor.data(), held.sectorCeiling.data(),
+                        held.sectorTag.data()};
 }
 
 // Starts, monsters (the spider demon has the largest radius), solid and
@@ -109,7 +119,7 @@ void BenchCheckThings(benchmark::State &state, int32_t count)
     BenchThings made = MakeThings(count);
     UseThings(made);
     for (auto _ : state) {
-        CheckThings();
+        CheckThings(LevelRules{true, nullptr, false});
         benchmark::DoNotOptimize(thingCheck.warnings);
         state.PauseTiming();
         ReleaseAllBlocks();

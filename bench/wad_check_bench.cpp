@@ -3,7 +3,7 @@
 // format allows, each beside the time to read the lumps it checks.
 #include "base/errors.h"
 #include "bench/bench.h"
-#include "tools/grix.h"
+#include "grix/grix.h"
 #include "wad/wad.h"
 
 #include <benchmark/benchmark.h>

@@ -3,6 +3,7 @@
 // scratch files and the reset between runs.
 #include "fuzz/fuzz_support.h"
 #include "base/errors.h"
+#include "things/data_file.h"
 #include "things/things.h"
 #include "wad/wad.h"
 
@@ -175,7 +176,7 @@ void ResetProgramState()
 {
     if (lumpDirectory.wadStream != nullptr)
         fclose(lumpDirectory.wadStream);
-    lumpDirectory = LumpDirectory{nullptr, nullptr, -1};
+    lumpDirectory = LumpDirectory{nullptr, nullptr, -1, false};
     levelGeometry = LevelGeometry{};
     if (dataFile != nullptr)
         fclose(dataFile);

@@ -41,7 +41,12 @@ TEST_P(GrixCheckEngine, KillsAndItemsAreTheEngines)
         WriteFile(folder / "things.dat", ThingFileText(RandomThings(original, seed)));
         int exitCode = -1;
         nlohmann::json report = CheckJson(iwad, 1, 1, folder / "things.dat", exitCode);
-        ASSERT_EQ(exitCode, 0) << report.dump();
+        // A random set may lack a key on some skill; no other error.
+        for (const nlohmann::json &problem : report["problems"]) {
+            if (problem["severity"] == "error") {
+                ASSERT_EQ(problem["check"], "key-missing") << problem;
+            }
+        }
         RunResult fold = RunGrix({iwad, "INCLUDE_THINGS", "1", "1", folder / "things.dat", folder / "NEW.WAD"});
         ASSERT_EQ(fold.exitCode, 0) << fold.out;
         for (bool coop : {false, true}) {
@@ -58,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(EverySkill, GrixCheckEngine, testing::Values(1, 2, 3, 4
 
 const std::set<std::string> warningChecks = {
     "ignored-type", "coop-start-missing", "few-deathmatch-starts", "many-deathmatch-starts",
-    "no-skill", "outside-map", "stuck-in-wall", "overlap", "other-level"};
+    "no-skill", "outside-map", "stuck", "overlap", "other-level", "teleport-no-destination"};
 
 TEST(GrixCheckFreedoom, NoLevelOfTheFirstThreeEpisodesHasAnError)
 {

@@ -3,9 +3,12 @@
 #include "bench/check_reference.h"
 #include "base/errors.h"
 #include "tests/support/wad_fixture.h"
+#include "grix/map_grid.h"
+#include "grix/place_checks.h"
+#include "grix/thing_check.h"
 #include "things/things.h"
-#include "tools/grix.h"
-#include "tools/thing_check.h"
+#include "wad/level_lumps.h"
+#include "wad/level_map.h"
 #include "wad/wad.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +32,8 @@ void UseMap(TestMap &map)
     levelMap = LevelMap{static_cast<int32_t>(map.vertexX.size()), map.vertexX.data(), map.vertexY.data(),
                         static_cast<int32_t>(map.start.size()), map.start.data(), map.end.data(),
                         map.flags.data(), map.front.data(), map.back.data(),
-                        static_cast<int32_t>(map.sector.size()), map.sector.data(), map.sectors};
+                        static_cast<int32_t>(map.sector.size()), map.sector.data(), map.sectors,
+                        nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
 // How a random map is drawn: where its vertexes lie and how its linedefs

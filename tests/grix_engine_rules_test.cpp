@@ -28,11 +28,11 @@ struct Doom2Set {
 
 // A Doom II monster stops the loading whatever its flags; the burning barrel
 // (whose sprite freedoom1.wad holds) and type 87 load, are drawn or not, and
-// stop nothing. The barrel stands before player 1, in view.
+// stop nothing. Both stand behind player 1, who turns round to see them.
 const Doom2Set doom2Sets[] = {
     {"a chaingunner with no skill bits", {{-80, 1400, 0, 65, 0}}, "doom2-monster"},
     {"a revenant of every skill", {{-80, 1400, 0, 66, 7}}, "doom2-monster"},
-    {"a burning barrel and type 87", {{-440, 1296, 0, 70, 7}, {-200, 1100, 0, 87, 7}}, ""},
+    {"a burning barrel and type 87", {{-300, 1280, 0, 70, 7}, {-250, 1300, 0, 87, 7}}, ""},
 };
 
 // The set of each kind, with the starts first so that player 1 loads.
@@ -61,7 +61,7 @@ TEST_P(GrixDoom2Engine, KillsAndItemsAreTheEngines)
     ASSERT_FALSE(ChocolateDoom().empty()) << "chocolate-doom is not installed";
     const ThingRows original = ThingsOfLump(*FindParsedLump(LevelOf(ParseOrFail(iwad), "E1M1"), "THINGS"));
     TempFolder folder;
-    WriteFile(folder / "exit.lmp", ExitSwitchDemo(skill));
+    WriteFile(folder / "exit.lmp", ExitSwitchDemo(skill, true));
     std::vector<nlohmann::json> reports;
     std::vector<std::future<RunResult>> games;
     for (size_t kind = 0; kind < std::size(doom2Sets); ++kind) {
@@ -70,8 +70,8 @@ TEST_P(GrixDoom2Engine, KillsAndItemsAreTheEngines)
         WriteFile(folder / (name + ".dat"), ThingFileText(Doom2Things(original, set, 20 + static_cast<unsigned>(kind))));
         RunResult fold = RunGrix({iwad, "INCLUDE_THINGS", "1", "1", folder / (name + ".dat"), folder / (name + ".wad")});
         ASSERT_EQ(fold.exitCode, 0) << fold.out;
-        RunResult check = RunGrix({folder / (name + ".wad"), "CHECK_WAD", "--json"});
-        EXPECT_EQ(check.exitCode, set.error[0] != '\0' ? 1 : 0) << set.what << "\n" << check.out;
+        // The IWAD holds the burning barrel's sprite; the new WAD alone does not.
+        RunResult check = RunGrix({iwad, "CHECK_THINGS", "1", "1", folder / (name + ".dat"), "--json"});
         reports.push_back(ReportOf(check));
         for (bool coop : {false, true}) {
             const std::string run = folder / (name + (coop ? "-coop" : "-alone"));
@@ -83,10 +83,11 @@ TEST_P(GrixDoom2Engine, KillsAndItemsAreTheEngines)
     }
     for (size_t kind = 0; kind < std::size(doom2Sets); ++kind) {
         SCOPED_TRACE(doom2Sets[kind].what);
-        const nlohmann::json &level = reports[kind]["levels"][0];
+        const nlohmann::json &level = reports[kind];
+        // A random set may lack a key on some skill.
         std::string errors;
         for (const nlohmann::json &problem : level["problems"])
-            if (problem["severity"] == "error")
+            if (problem["severity"] == "error" && problem["check"] != "key-missing")
                 errors += problem["check"].get<std::string>() + " ";
         EXPECT_EQ(errors, doom2Sets[kind].error[0] != '\0' ? std::string(doom2Sets[kind].error) + " " : "");
         for (bool coop : {false, true}) {

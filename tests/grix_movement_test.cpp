@@ -2,10 +2,11 @@
 // The test of a place and of the one step that frees a thing, on a small map
 // built here with walls, a low sector, a raised platform and lines that hold
 // monsters or everything.
-#include "tools/line_needs.h"
-#include "tools/movement.h"
+#include "grix/line_needs.h"
+#include "grix/map_grid.h"
+#include "grix/movement.h"
 #include "things/things.h"
-#include "tools/thing_check.h"
+#include "wad/level_map.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,11 @@ struct Line {
     int start, end, flags, front, back;   // sectors, -1 for no back
 };
 
-// A map held by the test; levelMap and levelHeights point into it.
+// A map held by the test; levelMap points into it.
 struct TestMap {
-    std::vector<int16_t> vertexX, vertexY;
-    std::vector<uint16_t> start, end, flags, front, back, sideSector;
-    std::vector<uint8_t> linedefBytes, sectorBytes;
+    std::vector<int16_t> vertexX, vertexY, floor, ceiling;
+    std::vector<uint16_t> start, end, flags, front, back, sideSector, special, tag, sectorTag;
 };
-
-void PutShort(std::vector<uint8_t> &bytes, int value)
-{
-    bytes.push_back(static_cast<uint8_t>(value & 0xFF));
-    bytes.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
-}
 
 void UseMap(TestMap &map, const std::vector<std::pair<int, int>> &vertices, const std::vector<Line> &lines,
             const std::vector<Sector> &sectors)
@@ -51,22 +45,20 @@ void UseMap(TestMap &map, const std::vector<std::pair<int, int>> &vertices, cons
         map.back.push_back(line.back < 0 ? 0xFFFF : static_cast<uint16_t>(map.sideSector.size()));
         if (line.back >= 0)
             map.sideSector.push_back(static_cast<uint16_t>(line.back));
-        for (int value : {line.start, line.end, line.flags, 0, 0, 0, 0})
-            PutShort(map.linedefBytes, value);
+        map.special.push_back(0);
+        map.tag.push_back(0);
     }
     for (const Sector &sector : sectors) {
-        PutShort(map.sectorBytes, sector.floor);
-        PutShort(map.sectorBytes, sector.ceiling);
-        map.sectorBytes.insert(map.sectorBytes.end(), 20, 0);
-        PutShort(map.sectorBytes, 0);
+        map.floor.push_back(static_cast<int16_t>(sector.floor));
+        map.ceiling.push_back(static_cast<int16_t>(sector.ceiling));
+        map.sectorTag.push_back(0);
     }
     levelMap = LevelMap{static_cast<int32_t>(map.vertexX.size()), map.vertexX.data(), map.vertexY.data(),
                         static_cast<int32_t>(map.start.size()), map.start.data(), map.end.data(),
                         map.flags.data(), map.front.data(), map.back.data(),
                         static_cast<int32_t>(map.sideSector.size()), map.sideSector.data(),
-                        static_cast<int32_t>(sectors.size())};
-    DecodeLevelHeights(map.linedefBytes.data(), static_cast<int32_t>(map.linedefBytes.size()),
-                       map.sectorBytes.data(), static_cast<int32_t>(map.sectorBytes.size()));
+                        static_cast<int32_t>(sectors.size()), map.special.data(), map.tag.data(),
+                        map.floor.data(), map.ceiling.data(), map.sectorTag.data()};
     BuildLineGrids();
 }
 

@@ -136,16 +136,23 @@ std::string ChocolateDoom()
     return access("/usr/games/chocolate-doom", X_OK) == 0 ? "/usr/games/chocolate-doom" : "";
 }
 
-Bytes ExitSwitchDemo(int skill)
+Bytes ExitSwitchDemo(int skill, bool lookBack)
 {
     // Header: version, skill (0 to 4), episode, map, deathmatch, respawn,
     // fast, no monsters, console player, the four players in the game.
     Bytes demo = {109, static_cast<uint8_t>(skill - 1), 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0};
-    auto tics = [&demo](int count, uint8_t buttons) {
+    auto tics = [&demo](int count, uint8_t buttons, uint8_t turn = 0) {
         for (int i = 0; i < count; ++i)
-            demo.insert(demo.end(), {0, 0, 0, buttons});
+            demo.insert(demo.end(), {0, 0, turn, buttons});
     };
     tics(10, 0);
+    if (lookBack) {
+        // Half a turn is 128 in the byte that holds the high byte of the angle.
+        tics(1, 0, 128);
+        tics(10, 0);
+        tics(1, 0, 128);
+        tics(2, 0);
+    }
     tics(5, 2);
     tics(100, 0);
     demo.push_back(0x80);

@@ -51,9 +51,10 @@ RunResult RunGrix(const std::vector<std::string> &arguments);
 std::string ChocolateDoom();
 
 // A vanilla demo of episode 1, map 1 at the skill (1 to 5), player 1 alone:
-// stand still, press USE for five tics, then wait. With player 1 before
-// E1M1's exit switch it ends the level at once.
-Bytes ExitSwitchDemo(int skill);
+// stand still (lookBack: turn round for a few tics, so that what lies behind
+// is drawn, and back), press USE for five tics, then wait. With player 1
+// before E1M1's exit switch it ends the level at once.
+Bytes ExitSwitchDemo(int skill, bool lookBack = false);
 
 // The engine's statistics of one play of the demo (its -statdump text), with
 // the IWAD and the PWAD; coop plays it as a co-operative game of one.

@@ -25,9 +25,6 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME GrixCheckFreedoom.WarningsPageIsCurrent
          COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/freedoom-warnings --check $<TARGET_FILE:grix>)
 # The movement rules and the line needs, called in the test's own process.
-add_library(grix_rules STATIC ${PROJECT_SOURCE_DIR}/tools/movement.cpp ${PROJECT_SOURCE_DIR}/tools/line_needs.cpp
-            ${PROJECT_SOURCE_DIR}/tools/engine_rules.cpp)
-target_link_libraries(grix_rules PUBLIC grixcore PRIVATE molv_flags)
 add_executable(grix_movement_tests grix_movement_test.cpp)
-target_link_libraries(grix_movement_tests PRIVATE grix_rules molv_test_support molv_flags)
+target_link_libraries(grix_movement_tests PRIVATE grixcore molv_test_support molv_flags)
 gtest_discover_tests(grix_movement_tests DISCOVERY_TIMEOUT 60)

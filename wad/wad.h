@@ -1,15 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // WAD reading: the lump directory, checked little-endian readers and the
-// geometry (vertexes, linedefs, bounds) of one level.
-//
-// On-disk layout, every number little-endian:
-//   header at offset 0:  char id[4] ("IWAD"), int32 lumpCount, int32 dirOffset
-//   directory at dirOffset, lumpCount entries of 16 bytes:
-//                        int32 offset, int32 size, char name[8] (NUL-padded,
-//                        or all 8 bytes used)
-//   VERTEXES: 4 bytes per vertex: int16 x, int16 y
-//   LINEDEFS: 14 bytes per linedef: uint16 start vertex, uint16 end vertex,
-//             five further 16-bit values that the editor does not need
+// geometry (vertexes, linedefs, bounds) of one level. The layout of the file
+// is in wad/layout.h.
 #ifndef MOLV_WAD_H
 #define MOLV_WAD_H
 
@@ -32,6 +24,7 @@ struct LumpDirectory {
     // positioned, else -1 (a pipe). Lets the level loader refuse a lump that
     // reaches past the end before it allocates.
     int64_t fileSize;
+    bool pwad;            // the file is a PWAD, which only OpenAnyWad takes
 };
 
 extern LumpDirectory lumpDirectory;
@@ -57,6 +50,8 @@ extern LevelGeometry levelGeometry;
 // reads its directory into lumpDirectory. A file that cannot be opened, is a
 // folder, is no IWAD or ends early ends the run through ProgramError.
 void OpenWad(const char *fileName);
+// Called by grix instead of OpenWad: the same, for an IWAD or a PWAD.
+void OpenAnyWad(const char *fileName);
 // Called once the lumps are read: closes the stream (the directory stays).
 // Cannot fail.
 void CloseWad();
@@ -84,8 +79,8 @@ constexpr int levelMarkerSize = 5;
 void LevelMarkerName(int16_t game, int16_t level, char name[levelMarkerSize]);
 
 // Called by molv after OpenWad: loads VERTEXES and LINEDEFS of level
-// E<game>M<level> of runSettings into levelGeometry. A missing marker or lump,
-// a damaged size or a short read ends the run through ProgramError.
-void LoadLevelGeometry();
+// E<game>M<level> into levelGeometry. A missing marker or lump, a damaged size
+// or a short read ends the run through ProgramError.
+void LoadLevelGeometry(int16_t game, int16_t level);
 
 #endif

@@ -1,42 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Whether a thing that moves may stand where it starts and whether one step
-// frees it, under the engine's movement rules; and the heights and tags of
-// the level's sectors and the specials of its linedefs that these and the
-// line checks read.
-//
-// The lumps as read here (every number little-endian):
-//   LINEDEFS: 14 bytes per linedef: special at byte 6, tag at byte 8
-//   SECTORS:  26 bytes per sector: int16 floor and ceiling height at bytes
-//             0 and 2, tag at byte 24
-#ifndef MOLV_TOOLS_MOVEMENT_H
-#define MOLV_TOOLS_MOVEMENT_H
+// frees it, under the engine's movement rules, on levelMap with its sectors'
+// heights.
+#ifndef MOLV_GRIX_MOVEMENT_H
+#define MOLV_GRIX_MOVEMENT_H
 
 #include <cstdint>
 
 struct Thing;
 
-// The level's sectors and linedef specials. DecodeLevelHeights fills it;
-// the movement test and the line checks read it.
-struct LevelHeights {
-    int32_t numSectors;
-    int16_t *floor;
-    int16_t *ceiling;
-    uint16_t *sectorTag;
-    int32_t numLinedefs;
-    uint16_t *special;
-    uint16_t *lineTag;
-};
-
-extern LevelHeights levelHeights;
-
-// Called once the level's lumps are in memory: decodes the sectors and the
-// linedef specials from their bytes. A part of a record at a lump's end is
-// no record. Cannot fail.
-void DecodeLevelHeights(const uint8_t *linedefs, int32_t linedefBytes, const uint8_t *sectors,
-                        int32_t sectorBytes);
-
-// The sector that holds a point, or -1 when none is found. Needs the line
-// grids of the checks.
+// The sector of levelMap that holds a point, or -1 when none is found. Needs
+// the line grids of the checks.
 int32_t SectorAt(int32_t x, int32_t y);
 
 // The solid things of the level that appear in some game, by cell, so that

@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What the engine does with Doom II types in a Doom 1 level: where it stops
 // loading the things, and which sprites it needs to draw the others.
-#ifndef MOLV_TOOLS_ENGINE_RULES_H
-#define MOLV_TOOLS_ENGINE_RULES_H
+#ifndef MOLV_GRIX_DOOM2_RULES_H
+#define MOLV_GRIX_DOOM2_RULES_H
 
 #include <cstdint>
 
 struct LumpEntry;
 struct Thing;
-
-// Whether a Doom 1 level's loading stops at a thing of the type.
-bool IsDoom2Monster(int16_t type);
 
 // The number of things a Doom 1 level loads: those before its first Doom II
 // monster, or all of them.

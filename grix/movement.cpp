@@ -1,56 +1,26 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The engine's test of a place for a thing that moves, and the one step that
 // frees a thing which starts where it may not stand.
-#include "tools/movement.h"
+#include "grix/movement.h"
 #include "base/errors.h"
+#include "grix/engine_things.h"
+#include "grix/map_grid.h"
+#include "grix/place_checks.h"
 #include "things/things.h"
-#include "tools/thing_check.h"
+#include "wad/layout.h"
+#include "wad/level_map.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-LevelHeights levelHeights;
 SolidThings solidThings;
 
 constexpr int64_t fracUnit = 65536;
 constexpr int64_t diagonal = 47000;     // the engine's step on each axis of a diagonal, per unit of speed
 constexpr int32_t maxStep = 24;
-constexpr uint16_t lineBlocksMonsters = 2;
 constexpr uint16_t gamesMoved = 0x3F;   // single player and co-operative, every skill
 constexpr int32_t playerHeight = 56;
 constexpr int32_t playerSpeed = 16;
-
-static uint16_t Short(const uint8_t *at)
-{
-    return static_cast<uint16_t>(at[0] | at[1] << 8);
-}
-
-template <typename T> static T *Values(int32_t count)
-{
-    return static_cast<T *>(MustAlloc(sizeof(T) * static_cast<size_t>(std::max(count, 1))));
-}
-
-void DecodeLevelHeights(const uint8_t *linedefs, int32_t linedefBytes, const uint8_t *sectors,
-                        int32_t sectorBytes)
-{
-    LevelHeights &h = levelHeights;
-    h.numSectors = sectors != nullptr ? sectorBytes / 26 : 0;
-    h.floor = Values<int16_t>(h.numSectors);
-    h.ceiling = Values<int16_t>(h.numSectors);
-    h.sectorTag = Values<uint16_t>(h.numSectors);
-    for (int32_t i = 0; i < h.numSectors; ++i) {
-        h.floor[i] = static_cast<int16_t>(Short(sectors + 26 * i));
-        h.ceiling[i] = static_cast<int16_t>(Short(sectors + 26 * i + 2));
-        h.sectorTag[i] = Short(sectors + 26 * i + 24);
-    }
-    h.numLinedefs = linedefs != nullptr ? linedefBytes / 14 : 0;
-    h.special = Values<uint16_t>(h.numLinedefs);
-    h.lineTag = Values<uint16_t>(h.numLinedefs);
-    for (int32_t i = 0; i < h.numLinedefs; ++i) {
-        h.special[i] = Short(linedefs + 14 * i + 6);
-        h.lineTag[i] = Short(linedefs + 14 * i + 8);
-    }
-}
 
 // The ray of one direction serves a sound map; the others stand in when a
 // stray linedef leaves the first without a sector.
@@ -58,18 +28,15 @@ int32_t SectorAt(int32_t x, int32_t y)
 {
     for (int quarterTurns = 0; quarterTurns < 4; ++quarterTurns) {
         int32_t sector = SectorAlongRay(x, y, quarterTurns);
-        if (sector >= 0 && sector < levelHeights.numSectors)
+        if (sector >= 0)
             return sector;
     }
     return -1;
 }
 
-static int32_t SideSector(uint16_t side)
+template <typename T> static T *Values(int32_t count)
 {
-    if (side >= levelMap.numSidedefs)
-        return -1;
-    uint16_t sector = levelMap.sidedefSector[side];
-    return sector < levelHeights.numSectors ? sector : -1;
+    return static_cast<T *>(MustAlloc(sizeof(T) * static_cast<size_t>(std::max(count, 1))));
 }
 
 void BuildSolidThings(const Thing *const *things, int32_t count)
@@ -171,22 +138,22 @@ static void TestLines(const Mover &mover, int64_t left, int64_t right, int64_t b
                 int32_t linedef = grid.items[at];
                 if (!BoxTouchesLine(left, right, bottom, top, linedef))
                     continue;
-                int32_t front = SideSector(levelMap.linedefFront[linedef]);
-                int32_t back = SideSector(levelMap.linedefBack[linedef]);
+                int32_t front = SectorOfSide(levelMap.linedefFront[linedef]);
+                int32_t back = SectorOfSide(levelMap.linedefBack[linedef]);
                 if (front < 0 || back < 0 || IsWallLinedef(linedef)) {
                     place.hold = holdWall;
                     place.linedef = linedef;
                     return;
                 }
-                if (mover.monster && (levelMap.linedefFlags[linedef] & lineBlocksMonsters) != 0) {
+                if (mover.monster && (levelMap.linedefFlags[linedef] & linedefBlocksMonsters) != 0) {
                     place.hold = holdMonsterLine;
                     place.linedef = linedef;
                     return;
                 }
-                const LevelHeights &h = levelHeights;
-                place.ceiling = std::min({place.ceiling, int32_t{h.ceiling[front]}, int32_t{h.ceiling[back]}});
-                place.floor = std::max({place.floor, int32_t{h.floor[front]}, int32_t{h.floor[back]}});
-                place.dropoff = std::min({place.dropoff, int32_t{h.floor[front]}, int32_t{h.floor[back]}});
+                const LevelMap &m = levelMap;
+                place.ceiling = std::min({place.ceiling, int32_t{m.sectorCeiling[front]}, int32_t{m.sectorCeiling[back]}});
+                place.floor = std::max({place.floor, int32_t{m.sectorFloor[front]}, int32_t{m.sectorFloor[back]}});
+                place.dropoff = std::min({place.dropoff, int32_t{m.sectorFloor[front]}, int32_t{m.sectorFloor[back]}});
             }
         }
     }
@@ -230,8 +197,8 @@ PlaceTest TestPlace(const Mover &mover, int64_t x, int64_t y, bool moving, int32
         place.hold = holdWall;
         return place;
     }
-    place.floor = place.dropoff = place.ownFloor = levelHeights.floor[sector];
-    place.ceiling = levelHeights.ceiling[sector];
+    place.floor = place.dropoff = place.ownFloor = levelMap.sectorFloor[sector];
+    place.ceiling = levelMap.sectorCeiling[sector];
     int64_t r = int64_t{mover.radius} * fracUnit;
     TestLines(mover, x - r, x + r, y - r, y + r, place);
     if (place.hold != holdNone)

@@ -2,8 +2,8 @@
 // The linedefs that need a thing to work: locked doors and switches need a
 // key of their colour, teleporters a destination in a sector of their tag;
 // and the words for the games in which one is missing.
-#ifndef MOLV_TOOLS_LINE_NEEDS_H
-#define MOLV_TOOLS_LINE_NEEDS_H
+#ifndef MOLV_GRIX_LINE_NEEDS_H
+#define MOLV_GRIX_LINE_NEEDS_H
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +28,7 @@ void FindKeyGames(const Thing *const *things, int32_t count, uint16_t keyGames[k
 
 // The games in which a teleport destination stands in a sector of each tag:
 // 65536 entries, filled from the things of the level as loaded. Needs the
-// line grids and levelHeights for the sectors of the destinations.
+// line grids for the sectors of the destinations.
 uint16_t *FindDestinationGames(const Thing *const *things, int32_t count);
 
 // The games of the mask (the bits of single player and co-operative play) in

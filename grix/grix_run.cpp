@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The run sequence of grix, its command line and usage text.
-#include "driver/command_line.h"
+#include "grix/grix.h"
 #include "base/errors.h"
+#include "base/output_path.h"
+#include "driver/command_line.h"
 #include "driver/settings.h"
+#include "grix/thing_check.h"
 #include "things/things.h"
-#include "tools/grix.h"
-#include "tools/thing_check.h"
+#include "wad/level_lumps.h"
+#include "wad/level_map.h"
 #include "wad/wad.h"
 
 #include <cstdio>
@@ -14,6 +17,8 @@
 
 GrixCommand grixCommand;
 bool jsonReport = false;
+char **checkedLevelNames = nullptr;
+int checkedLevelCount = 0;
 
 void PrintGrixUsage(const char *programName)
 {
@@ -21,8 +26,10 @@ void PrintGrixUsage(const char *programName)
     printf("      or:  %s  <wadfilename> INCLUDE_THINGS <game> <level> <input> <newwad>\n",
            programName);
     printf("      or:  %s  <wadfilename> CHECK_THINGS <game> <level> <input> [--json]\n", programName);
+    printf("      or:  %s  <wadfilename> CHECK_WAD [<map> ...] [--json]\n", programName);
     printf("      or:  %s  <wadfilename> LIST_LEVELS\n", programName);
     PrintWadGameAndLevel();
+    printf("<map>            A level of the WAD (E1M1, MAP07); none for all\n");
     printf("<output>         Data file for MOLV\n");
     printf("<input>          Result from MOLV\n");
     printf("<newwad>         New WAD file with the level and its new things\n\n");
@@ -41,20 +48,27 @@ void ParseGrixArguments(int argumentCount, char **arguments)
         grixCommand = includeThings;
     } else if (strcasecmp(command, "CHECK_THINGS") == 0) {
         grixCommand = checkThings;
+    } else if (strcasecmp(command, "CHECK_WAD") == 0) {
+        grixCommand = checkWad;
     } else if (strcasecmp(command, "LIST_LEVELS") == 0) {
         grixCommand = listLevels;
     } else {
         printf("Unknown command \"%s\".\n\n", command);
         PrintGrixUsage(programName);
     }
+    runSettings.wadFileName = arguments[1];
+    runSettings.inputFileName = nullptr;
+    runSettings.outputFileName = nullptr;
+    if (grixCommand == checkWad) {
+        jsonReport = strcmp(arguments[argumentCount - 1], "--json") == 0;
+        checkedLevelNames = arguments + 3;
+        checkedLevelCount = argumentCount - 3 - (jsonReport ? 1 : 0);
+        return;
+    }
     jsonReport = grixCommand == checkThings && argumentCount == 7 && strcmp(arguments[6], "--json") == 0;
     int wanted = grixCommand == listLevels ? 3 : grixCommand == includeThings || jsonReport ? 7 : 6;
     if (argumentCount != wanted)
         PrintGrixUsage(programName);
-
-    runSettings.wadFileName = arguments[1];
-    runSettings.inputFileName = nullptr;
-    runSettings.outputFileName = nullptr;
     if (grixCommand == listLevels)
         return;
     if (!CheckGameAndLevel(arguments[3], arguments[4]))
@@ -83,15 +97,38 @@ static void RefuseWritingSources()
         ProgramError("output file \"%s\" is the input file", output);
 }
 
+int RunThingCheck(const char *inputFileName)
+{
+    LoadOtherLumps();
+    CloseWad();
+    LoadLevelMap();
+    if (jsonReport)
+        ReadThingsFileQuietly(inputFileName);
+    else
+        ReadThingsFile(inputFileName);
+    // CHECK_THINGS takes episodes 1 to 3 alone: Doom 1 levels.
+    CheckThings(LevelRules{true, lumpDirectory.firstLump, lumpDirectory.pwad});
+    if (jsonReport)
+        PrintCheckJson();
+    else
+        PrintCheckText();
+    return thingCheck.errors > 0 ? exitCheckErrors : exitSuccess;
+}
+
 int RunGrix(int argumentCount, char **arguments)
 {
     // A JSON report is the whole of the output.
-    if (!(argumentCount == 7 && strcasecmp(arguments[2], "CHECK_THINGS") == 0 &&
-          strcmp(arguments[6], "--json") == 0))
+    bool json = (argumentCount == 7 && strcasecmp(arguments[2], "CHECK_THINGS") == 0 &&
+                 strcmp(arguments[6], "--json") == 0) ||
+                (argumentCount >= 4 && strcasecmp(arguments[2], "CHECK_WAD") == 0 &&
+                 strcmp(arguments[argumentCount - 1], "--json") == 0);
+    if (!json)
         PrintBanner("Thing Extractor", "Extracts and includes the things of a DOOM level");
     ParseGrixArguments(argumentCount, arguments);
     RefuseWritingSources();
-    OpenWad(runSettings.wadFileName);
+    OpenAnyWad(runSettings.wadFileName);
+    if (grixCommand == checkWad)
+        return RunWadCheck(runSettings.wadFileName, checkedLevelNames, checkedLevelCount);
     if (grixCommand == listLevels) {
         ListLevels(runSettings.wadFileName);
         return exitSuccess;

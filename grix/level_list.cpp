@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // LIST_LEVELS: every level marker of the WAD with its thing count and whether
 // molv and grix can edit it.
-#include "tools/grix.h"
+#include "grix/grix.h"
+#include "wad/level_lumps.h"
 #include "wad/wad.h"
 
 #include <cstdio>
@@ -13,7 +14,7 @@ static bool IsDigit(char c)
 }
 
 // ExMy of Doom 1 IWADs, MAPxx of Doom II IWADs.
-static bool IsLevelMarker(const char *name)
+bool IsLevelMarker(const char *name)
 {
     if (name[0] == 'E' && IsDigit(name[1]) && name[2] == 'M' && IsDigit(name[3]) && name[4] == '\0')
         return true;

@@ -1,27 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The loading rule and the sprites of the Doom II types in a Doom 1 level.
-#include "tools/engine_rules.h"
+#include "grix/doom2_rules.h"
+#include "grix/engine_things.h"
 #include "things/things.h"
 #include "wad/wad.h"
 
 #include <cstring>
-
-bool IsDoom2Monster(int16_t type)
-{
-    switch (type) {
-    case 64: case 65: case 66: case 67: case 68: case 69: case 71: case 84: case 88: case 89:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // The engine tests the type before the flags, so a monster that appears on
 // no skill stops the loading too.
 int32_t LoadedThings(const Thing *const *things, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
-        if (IsDoom2Monster(things[i]->type))
+        if (EndsDoom1Spawning(things[i]->type))
             return i;
     return count;
 }

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Which keys and teleport destinations a level's things provide on each
 // skill and game mode, for the linedefs that need them.
-#include "tools/line_needs.h"
+#include "grix/line_needs.h"
 #include "base/errors.h"
-#include "tools/movement.h"
+#include "grix/movement.h"
 #include "things/things.h"
-#include "tools/thing_check.h"
+#include "wad/level_map.h"
+#include "grix/engine_things.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -86,7 +87,7 @@ uint16_t *FindDestinationGames(const Thing *const *things, int32_t count)
             continue;
         int32_t sector = SectorAt(things[i]->x, things[i]->y);
         if (sector >= 0)
-            games[levelHeights.sectorTag[sector]] |= Appearances(things[i]) & gamesPlayed;
+            games[levelMap.sectorTag[sector]] |= Appearances(things[i]) & gamesPlayed;
     }
     return games;
 }

@@ -4,9 +4,10 @@
 // teleporters without a destination.
 #include "base/errors.h"
 #include "things/things.h"
-#include "tools/line_needs.h"
-#include "tools/movement.h"
-#include "tools/thing_check.h"
+#include "grix/line_needs.h"
+#include "grix/movement.h"
+#include "grix/thing_check.h"
+#include "wad/level_map.h"
 
 #include <cstdio>
 
@@ -35,25 +36,27 @@ static void DescribeHold(const PlaceTest &start, const Mover &mover, char *text,
     }
 }
 
-void CheckStuckThings(int32_t loaded)
+void PrepareStuckCheck(int32_t loaded)
 {
     BuildSolidThings(checkedThings, loaded);
-    for (int32_t i = 0; i < loaded; ++i) {
-        Mover mover;
-        if (!MoverOf(checkedThings[i], i, mover))
-            continue;
-        StuckTest stuck = TestStuck(mover, checkedThings[i]->x, checkedThings[i]->y);
-        if (stuck.games == 0)
-            continue;
-        char hold[96], games[96] = "";
-        DescribeHold(stuck.start, mover, hold, sizeof hold);
-        if (stuck.games != mover.games) {
-            games[0] = ' ';
-            DescribeGames(stuck.games, games + 1, sizeof games - 1);
-        }
-        AddProblem(false, "stuck", i, "%s, and no step of %d in any of the 8 directions frees it%s", hold,
-                   mover.speed, games);
+}
+
+void CheckStuck(int32_t index)
+{
+    Mover mover;
+    if (!MoverOf(checkedThings[index], index, mover))
+        return;
+    StuckTest stuck = TestStuck(mover, checkedThings[index]->x, checkedThings[index]->y);
+    if (stuck.games == 0)
+        return;
+    char hold[96], games[96] = "";
+    DescribeHold(stuck.start, mover, hold, sizeof hold);
+    if (stuck.games != mover.games) {
+        games[0] = ' ';
+        DescribeGames(stuck.games, games + 1, sizeof games - 1);
     }
+    AddProblem(false, "stuck", index, "%s, and no step of %d in any of the 8 directions frees it%s", hold,
+               mover.speed, games);
 }
 
 void CheckLineNeeds(int32_t loaded)
@@ -61,10 +64,10 @@ void CheckLineNeeds(int32_t loaded)
     uint16_t keyGames[keyColours];
     FindKeyGames(checkedThings, loaded, keyGames);
     uint16_t *destinations = nullptr;
-    const LevelHeights &h = levelHeights;
-    for (int32_t linedef = 0; linedef < h.numLinedefs && linedef < levelMap.numLinedefs; ++linedef) {
+    const LevelMap &m = levelMap;
+    for (int32_t linedef = 0; linedef < m.numLinedefs; ++linedef) {
         bool door;
-        int colour = LockColour(h.special[linedef], door);
+        int colour = LockColour(m.linedefSpecial[linedef], door);
         char games[96];
         if (colour >= 0 && (keyGames[colour] & gamesPlayed) != gamesPlayed) {
             DescribeGames(gamesPlayed & ~keyGames[colour], games, sizeof games);
@@ -72,11 +75,11 @@ void CheckLineNeeds(int32_t loaded)
                        linedef, KeyColourName(colour), door ? "locked door" : "locked switch",
                        KeyColourName(colour), games);
         }
-        if (!IsTeleporter(h.special[linedef]))
+        if (!IsTeleporter(m.linedefSpecial[linedef]))
             continue;
         if (destinations == nullptr)
             destinations = FindDestinationGames(checkedThings, loaded);
-        uint16_t tag = h.lineTag[linedef];
+        uint16_t tag = m.linedefTag[linedef];
         if ((destinations[tag] & gamesPlayed) != gamesPlayed) {
             DescribeGames(gamesPlayed & ~destinations[tag], games, sizeof games);
             AddProblem(false, "teleport-no-destination", -1,

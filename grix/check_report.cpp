@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The reports of CHECK_THINGS: a text table with one line per problem, or
-// one JSON document; and the run of the command from the WAD to its report.
-#include "base/errors.h"
+// one JSON document.
+#include "grix/thing_check.h"
 #include "things/things.h"
-#include "tools/grix.h"
-#include "tools/thing_check.h"
-#include "wad/wad.h"
+#include "wad/level_lumps.h"
 
 #include <cstdio>
 
@@ -35,6 +33,13 @@ static void PrintTotalsTable(const char *title, const SkillTotals *totals)
     }
 }
 
+static const char *Plural(int64_t count)
+{
+    return count == 1 ? "" : "s";
+}
+
+static void PrintTablesAndProblems();
+
 void PrintCheckText()
 {
     printf("Level %s: %d things; player starts", levelLumps.levelName, thingList.count);
@@ -45,6 +50,26 @@ void PrintCheckText()
             anyStart = true;
         }
     printf("%s; %d deathmatch starts.\n\n", anyStart ? "" : " none", thingCheck.deathmatchStarts);
+    PrintTablesAndProblems();
+    if (thingCheck.errors + thingCheck.warnings == 0)
+        printf("No problems.\n");
+    else
+        printf("%d problem%s: %d error%s, %d warning%s.\n", thingCheck.errors + thingCheck.warnings,
+               Plural(thingCheck.errors + thingCheck.warnings), thingCheck.errors, Plural(thingCheck.errors),
+               thingCheck.warnings, Plural(thingCheck.warnings));
+}
+
+void PrintLevelText()
+{
+    printf("%s: %d thing%s, %d error%s, %d warning%s\n\n", levelLumps.levelName, thingList.count,
+           Plural(thingList.count), thingCheck.errors, Plural(thingCheck.errors), thingCheck.warnings,
+           Plural(thingCheck.warnings));
+    PrintTablesAndProblems();
+    printf("\n");
+}
+
+static void PrintTablesAndProblems()
+{
     PrintTotalsTable("Single player:", thingCheck.single);
     PrintTotalsTable("Co-operative:", thingCheck.coop);
     printf("\n");
@@ -58,13 +83,6 @@ void PrintCheckText()
         printf("line %d, thing %d at (%d, %d), %s (%d): %s\n", thingLineNotes[p->thing].line, p->thing,
                thing->x, thing->y, CheckTypeName(thing->type), thing->type, p->message);
     }
-    if (thingCheck.errors + thingCheck.warnings == 0)
-        printf("No problems.\n");
-    else
-        printf("%d problem%s: %d error%s, %d warning%s.\n", thingCheck.errors + thingCheck.warnings,
-               thingCheck.errors + thingCheck.warnings == 1 ? "" : "s", thingCheck.errors,
-               thingCheck.errors == 1 ? "" : "s", thingCheck.warnings,
-               thingCheck.warnings == 1 ? "" : "s");
 }
 
 // A JSON string of text that may hold quotes (type names and messages).
@@ -102,6 +120,14 @@ static void PrintJsonTotals(const char *key, const SkillTotals *totals)
 
 void PrintCheckJson()
 {
+    PrintLevelJson(true);
+    printf("\n");
+}
+
+void PrintLevelJson(bool first)
+{
+    if (!first)
+        printf(",\n ");
     printf("{\"level\": \"%s\", \"things\": %d", levelLumps.levelName, thingList.count);
     PrintJsonTotals("skills", thingCheck.single);
     PrintJsonTotals("coop", thingCheck.coop);
@@ -132,22 +158,21 @@ void PrintCheckJson()
         PrintJsonString(p->message);
         printf("}");
     }
-    printf("]}\n");
+    printf("]}");
 }
 
-int RunThingCheck(const char *inputFileName)
+void PrintWadJsonStart(const char *wadFileName)
 {
-    LoadOtherLumps();
-    CloseWad();
-    LoadLevelMap();
-    if (jsonReport)
-        ReadThingsFileQuietly(inputFileName);
+    printf("{\"wad\": ");
+    PrintJsonString(wadFileName);
+    printf(", \"levels\": [");
+}
+
+void PrintWadEnd(const char *wadFileName, int levels, int32_t errors, int32_t warnings, bool json)
+{
+    if (json)
+        printf("],\n \"errors\": %d, \"warnings\": %d}\n", errors, warnings);
     else
-        ReadThingsFile(inputFileName);
-    CheckThings();
-    if (jsonReport)
-        PrintCheckJson();
-    else
-        PrintCheckText();
-    return thingCheck.errors > 0 ? exitCheckErrors : exitSuccess;
+        printf("WAD file \"%s\": %d level%s, %d error%s, %d warning%s.\n", wadFileName, levels, Plural(levels),
+               errors, Plural(errors), warnings, Plural(warnings));
 }
