@@ -19,7 +19,8 @@ struct MapLine {
 // The fixture map: a square room from (0, 0) to (512, 512), its walls
 // running clockwise so that their fronts face in, and inside it an
 // impassable two-sided linedef from (384, 128) to (384, 384) and a stray
-// one-sided linedef from (448, 400) to (448, 480) that faces east. One sector.
+// one-sided linedef from (448, 400) to (448, 480) that faces east. One sector,
+// 128 high.
 std::vector<FixtureLump> RoomLevel(const std::string &marker = "E1M1")
 {
     const std::vector<FixtureVertex> vertices = {{0, 0}, {0, 512}, {512, 512}, {512, 0},
@@ -27,6 +28,7 @@ std::vector<FixtureLump> RoomLevel(const std::string &marker = "E1M1")
     const std::vector<MapLine> lines = {{0, 1, 1, 0, -1}, {1, 2, 1, 1, -1}, {2, 3, 1, 2, -1},
                                         {3, 0, 1, 3, -1}, {4, 5, 1, 4, 5}, {6, 7, 0, 6, -1}};
     Bytes linedefs, sidedefs, sectors(26, 0);
+    sectors[2] = 128;
     for (const MapLine &line : lines) {
         for (int value : {line.start, line.end, line.flags, 0, 0, line.front, line.back})
             PutShort(linedefs, value);
@@ -78,7 +80,7 @@ ThingRows ManyDeathmatchStarts()
     return all;
 }
 
-const std::set<std::string> errorChecks = {"unknown-type", "doom2-type", "no-player-start",
+const std::set<std::string> errorChecks = {"unknown-type", "doom2-type", "doom2-monster", "key-missing", "no-player-start",
                                            "off-columns"};
 
 struct Problem {
@@ -136,9 +138,12 @@ TEST(GrixCheck, EachCheckOnAFixtureThatShowsIt)
          {{"unknown-type", 11}}},
         // The engine looks the type up only for a thing it spawns.
         {"unknown type on no skill", WithStarts({{100, 200, 0, 32000, 0}}), {{"no-skill", 11}}},
-        {"Doom II monster and decoration", WithStarts({{100, 200, 0, 65, 7}, {200, 200, 0, 79, 1}}),
-         {{"doom2-type", 11}, {"doom2-type", 12}}},
-        {"Doom II type on no skill", WithStarts({{100, 200, 0, 66, 8}}), {{"no-skill", 11}}},
+        // The fixture holds no sprites; nothing after the monster loads.
+        {"Doom II decoration and monster",
+         WithStarts({{200, 200, 0, 79, 1}, {100, 200, 0, 65, 7}, {300, 300, 0, 9999, 7}}),
+         {{"doom2-type", 11}, {"doom2-monster", 12}}},
+        {"Doom II monster on no skill", WithStarts({{100, 200, 0, 66, 8}}), {{"doom2-monster", 11}}},
+        {"Doom II decoration on no skill", WithStarts({{100, 200, 0, 79, 8}}), {{"no-skill", 11}}},
         {"type 0 and a negative type", WithStarts({{100, 200, 0, 0, 7}, {200, 200, 0, -5, 7}}),
          {{"ignored-type", 11}, {"ignored-type", 12}}},
         {"no player 1 start", Without(1), {{"no-player-start", 0}}},
@@ -152,22 +157,27 @@ TEST(GrixCheck, EachCheckOnAFixtureThatShowsIt)
         // The ray east meets the stray linedef's back; the other rays find
         // the room.
         {"behind a stray one-sided linedef", WithStarts({{400, 440, 0, 2014, 7}}), {}},
+        // The start steps out; the monsters' shorter steps do not.
         {"wall and inner linedef crossed",
          WithStarts({{10, 200, 0, 3001, 7}, {394, 250, 0, 3004, 7}, {8, 256, 90, 2, 7}}),
-         {{"stuck-in-wall", 11}, {"stuck-in-wall", 12}, {"stuck-in-wall", 13}}},
+         {{"stuck", 11}, {"stuck", 12}}},
         // Touching is not crossing; a thing that does not block is never stuck.
         {"touching the wall, not solid", WithStarts({{20, 300, 0, 3001, 7}, {4, 200, 0, 2014, 7}}), {}},
+        // Each holds the other: no step of 8 parts them.
         {"Imp on a Trooper", WithStarts({{300, 300, 0, 3001, 7}, {330, 300, 0, 3004, 7}}),
-         {{"overlap", 12}}},
+         {{"overlap", 12}, {"stuck", 11}, {"stuck", 12}}},
         {"Imp beside a Trooper", WithStarts({{300, 300, 0, 3001, 7}, {340, 300, 0, 3004, 7}}), {}},
         {"on different skills", WithStarts({{300, 300, 0, 3001, 1}, {330, 300, 0, 3004, 6}}), {}},
         {"together in co-operative games only",
-         WithStarts({{300, 300, 0, 3001, 1}, {330, 300, 0, 3004, 16 | 1}}), {{"overlap", 12}}},
-        {"a monster on player 1's start", WithStarts({{70, 70, 0, 3001, 4}}), {{"overlap", 11}}},
+         WithStarts({{300, 300, 0, 3001, 1}, {330, 300, 0, 3004, 16 | 1}}),
+         {{"overlap", 12}, {"stuck", 11}, {"stuck", 12}}},
+        {"a monster on player 1's start", WithStarts({{70, 70, 0, 3001, 4}}),
+         {{"overlap", 11}, {"stuck", 3}, {"stuck", 11}}},
         {"two deathmatch starts on one spot", WithStarts({{64, 448, 0, 11, 7}}), {}},
         {"on three before it", WithStarts({{300, 300, 0, 3001, 7}, {310, 300, 0, 3001, 7},
                                             {320, 300, 0, 3001, 7}, {305, 305, 0, 3001, 7}}),
-         {{"overlap", 12}, {"overlap", 13}, {"overlap", 14}}},
+         {{"overlap", 12}, {"overlap", 13}, {"overlap", 14}, {"stuck", 11}, {"stuck", 12}, {"stuck", 13},
+          {"stuck", 14}}},
         {"most things outside",
          WithStarts(ThingRows(9, std::vector<int>{1000, 1000, 0, 2014, 7})),
          {{"other-level", 0}, {"outside-map", 11}, {"outside-map", 12}, {"outside-map", 13},
@@ -354,8 +364,8 @@ TEST(GrixCheck, TextReportHasTheTablesAndOneLinePerProblem)
         "game with fewer than 4\n"
         "error    unknown-type           line 4, thing 1 at (100, 200), unknown type (9999): type 9999 is not in "
         "the engine's table: the engine stops with \"Unknown type\"\n"
-        "warning  stuck-in-wall          line 5, thing 2 at (10, 200), Imp (3001): its square of radius 20 "
-        "crosses linedef 0, which is one-sided\n"
+        "warning  stuck                  line 5, thing 2 at (10, 200), Imp (3001): its square touches linedef 0, "
+        "a one-sided wall, and no step of 8 in any of the 8 directions frees it\n"
         "6 problems: 1 error, 5 warnings.\n";
     EXPECT_EQ(run.out, expected);
 }

@@ -14,10 +14,12 @@ std::string UsageText(const std::string &program)
     return "Usage is:  " + program + "  <wadfilename> EXTRACT_THINGS <game> <level> <output>\n"
            "      or:  " + program + "  <wadfilename> INCLUDE_THINGS <game> <level> <input> <newwad>\n"
            "      or:  " + program + "  <wadfilename> CHECK_THINGS <game> <level> <input> [--json]\n"
+           "      or:  " + program + "  <wadfilename> CHECK_WAD [<map> ...] [--json]\n"
            "      or:  " + program + "  <wadfilename> LIST_LEVELS\n"
            "<WadFileName>    The Original WAD file\n"
            "<game>           Episode (1 to 3)\n"
            "<level>          Level (1 to 9)\n"
+           "<map>            A level of the WAD (E1M1, MAP07); none for all\n"
            "<output>         Data file for MOLV\n"
            "<input>          Result from MOLV\n"
            "<newwad>         New WAD file with the level and its new things\n\n"
@@ -219,7 +221,7 @@ TEST(GrixFailures, EachFailurePrintsOneLineExits20AndLeavesTheTargetAlone)
         {"missing WAD", {}, {"EXTRACT_THINGS", "1", "1"},
          "unable to open WAD file \"@/none.wad\"", "", "-"},
         {"foreign WAD", Level(one), {"EXTRACT_THINGS", "1", "1"},
-         "file \"@/doom.wad\" is not a WAD file", "", "", "PWAD"},
+         "file \"@/doom.wad\" is not a WAD file", "", "", "ZWAD"},
         {"short WAD", {}, {"EXTRACT_THINGS", "1", "1"}, "error reading WAD file", "", "IW"},
         {"level missing", Level(one), {"EXTRACT_THINGS", "1", "2"},
          "level E1M2 not found in WAD file \"@/doom.wad\""},
