@@ -6,12 +6,40 @@
 #include "things/things.h"
 #include "grix/line_needs.h"
 #include "grix/movement.h"
+#include "grix/place_checks.h"
 #include "grix/thing_check.h"
 #include "wad/level_map.h"
 
+#include <algorithm>
 #include <cstdio>
 
 constexpr uint16_t gamesPlayed = 0x3F;
+constexpr int32_t tagCount = 65536;
+
+// The tags that a linedef with a special acts on, and the sectors behind a
+// door that opens where it is used. Set by PrepareStuckCheck; read by
+// CheckStuck.
+static bool *openedTags = nullptr;
+static bool *openedSectors = nullptr;
+
+static bool IsUsedDoor(uint16_t special)
+{
+    switch (special) {
+    case 1: case 26: case 27: case 28: case 31: case 32: case 33: case 34: case 117: case 118:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A thing whose sector's ceiling a linedef may raise (a monster closet that
+// opens, a door it waits in) only waits there; the engine lets it go once
+// the ceiling rises.
+static bool CeilingMayRise(int32_t sector)
+{
+    return sector >= 0 && (openedSectors[sector] || (levelMap.sectorTag[sector] != 0 &&
+                                                     openedTags[levelMap.sectorTag[sector]]));
+}
 
 // What holds the thing where it starts, in words.
 static void DescribeHold(const PlaceTest &start, const Mover &mover, char *text, size_t size)
@@ -39,6 +67,20 @@ static void DescribeHold(const PlaceTest &start, const Mover &mover, char *text,
 void PrepareStuckCheck(int32_t loaded)
 {
     BuildSolidThings(checkedThings, loaded);
+    const LevelMap &m = levelMap;
+    openedTags = static_cast<bool *>(MustAlloc(sizeof(bool) * tagCount));
+    openedSectors = static_cast<bool *>(MustAlloc(sizeof(bool) * static_cast<size_t>(m.numSectors + 1)));
+    std::fill(openedTags, openedTags + tagCount, false);
+    std::fill(openedSectors, openedSectors + m.numSectors + 1, false);
+    for (int32_t linedef = 0; linedef < m.numLinedefs; ++linedef) {
+        // A teleporter moves things, never a ceiling.
+        if (m.linedefSpecial[linedef] == 0 || IsTeleporter(m.linedefSpecial[linedef]))
+            continue;
+        openedTags[m.linedefTag[linedef]] = true;
+        int32_t back = SectorOfSide(m.linedefBack[linedef]);
+        if (IsUsedDoor(m.linedefSpecial[linedef]) && back >= 0)
+            openedSectors[back] = true;
+    }
 }
 
 void CheckStuck(int32_t index)
@@ -47,7 +89,8 @@ void CheckStuck(int32_t index)
     if (!MoverOf(checkedThings[index], index, mover))
         return;
     StuckTest stuck = TestStuck(mover, checkedThings[index]->x, checkedThings[index]->y);
-    if (stuck.games == 0)
+    if (stuck.games == 0 ||
+        (stuck.start.hold == holdCeiling && CeilingMayRise(stuck.start.ceilingSector)))
         return;
     char hold[96], games[96] = "";
     DescribeHold(stuck.start, mover, hold, sizeof hold);

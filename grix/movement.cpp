@@ -151,7 +151,11 @@ static void TestLines(const Mover &mover, int64_t left, int64_t right, int64_t b
                     return;
                 }
                 const LevelMap &m = levelMap;
-                place.ceiling = std::min({place.ceiling, int32_t{m.sectorCeiling[front]}, int32_t{m.sectorCeiling[back]}});
+                int32_t lower = m.sectorCeiling[front] <= m.sectorCeiling[back] ? front : back;
+                if (m.sectorCeiling[lower] < place.ceiling) {
+                    place.ceiling = m.sectorCeiling[lower];
+                    place.ceilingSector = lower;
+                }
                 place.floor = std::max({place.floor, int32_t{m.sectorFloor[front]}, int32_t{m.sectorFloor[back]}});
                 place.dropoff = std::min({place.dropoff, int32_t{m.sectorFloor[front]}, int32_t{m.sectorFloor[back]}});
             }
@@ -191,8 +195,8 @@ static void TestThings(const Mover &mover, int64_t x, int64_t y, PlaceTest &plac
 
 PlaceTest TestPlace(const Mover &mover, int64_t x, int64_t y, bool moving, int32_t ownFloor)
 {
-    PlaceTest place{holdNone, -1, 0, -1, 0, 0, 0, 0};
     int32_t sector = SectorAt(FloorUnits(x), FloorUnits(y));
+    PlaceTest place{holdNone, -1, 0, -1, 0, 0, 0, sector, 0};
     if (sector < 0) {
         place.hold = holdWall;
         return place;

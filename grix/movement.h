@@ -67,6 +67,7 @@ struct PlaceTest {
     uint16_t thingGames;   // the games in which a solid thing holds it
     int32_t firstThing;    // the first such thing, or -1
     int32_t floor, ceiling, dropoff;
+    int32_t ceilingSector;   // the sector of the lowest ceiling
     int32_t ownFloor;   // the floor of the sector under its centre
 };
 

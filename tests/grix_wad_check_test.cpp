@@ -5,6 +5,7 @@
 // without a destination.
 #include "tests/grix_support.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -277,6 +278,36 @@ TEST(GrixCheckWad, StuckNamesWhatHoldsAThingThatMoves)
               "its square touches linedef 0, a one-sided wall, and no step of 8 in any of the 8 directions frees it");
     EXPECT_EQ(level["problems"][1]["message"],
               "its square overlaps that of thing 13 (line 16), and no step of 8 in any of the 8 directions frees it");
+}
+
+TEST(GrixCheckWad, AMonsterInAClosetThatOpensOnlyWaits)
+{
+    TempFolder folder;
+    const ThingRows things = With(starts, {{288, 300, 0, 3001, 7}});
+    // The closet of tag 5 shut (ceiling 0): the teleporter of its tag
+    // opens nothing, an open-door switch (103) does, and so does a door on
+    // its own side.
+    const struct {
+        const char *what;
+        int special;
+        bool stuck;
+    } cases[] = {{"a teleporter", 97, true}, {"a door switch", 103, false}, {"a door", 1, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool door = c.special == 1;
+        std::vector<FixtureLump> level = MapLevel(
+            "E1M1", {{0, 0}, {0, 512}, {512, 512}, {512, 0}, {256, 256}, {256, 320}, {320, 320}, {320, 256}},
+            {{0, 1, 1, 0, 0, 0, -1}, {1, 2, 1, 26, 0, 0, -1}, {2, 3, 1, door ? 0 : c.special, 5, 0, -1},
+             {3, 0, 1, 0, 0, 0, -1}, {5, 4, 4, door ? 1 : 0, 0, 0, 1}, {5, 6, 4, 0, 0, 1, 0},
+             {6, 7, 4, 0, 0, 1, 0}, {7, 4, 4, 0, 0, 1, 0}},
+            {{0, 128, 0}, {0, 0, 5}}, things);
+        WriteFile(folder / "doom.wad", BuildWad(level, "PWAD"));
+        int exitCode = -1;
+        nlohmann::json report = CheckJson(folder / "doom.wad", {}, exitCode)["levels"][0];
+        std::vector<std::string> problems = Problems(report);
+        bool stuck = std::find(problems.begin(), problems.end(), "stuck@13") != problems.end();
+        EXPECT_EQ(stuck, c.stuck) << report["problems"].dump();
+    }
 }
 
 }   // namespace
