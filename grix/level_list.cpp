@@ -27,6 +27,9 @@ static const char *NotEditable(const LumpEntry *marker)
     const char *name = marker->name;
     if (name[0] != 'E' || name[1] < '1' || name[1] > '3' || name[3] < '1')
         return "molv and grix take episodes 1 to 3, levels 1 to 9";
+    // grix reads a PWAD, but molv draws the map from the WAD it is given.
+    if (lumpDirectory.pwad)
+        return "molv reads the levels of IWADs only";
     if (FindLump(lumpDirectory.firstLump, name) != marker)
         return "an earlier marker of the same name is the one edited";
     if (levelLumps.thingsIndex < 0)
