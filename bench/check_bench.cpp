@@ -119,7 +119,8 @@ void BenchCheckThings(benchmark::State &state, int32_t count)
     BenchThings made = MakeThings(count);
     UseThings(made);
     for (auto _ : state) {
-        CheckThings(LevelRules{true, nullptr, false});
+        // As a Doom II level, so that every thing loads and is checked.
+        CheckThings(LevelRules{false, nullptr, false});
         benchmark::DoNotOptimize(thingCheck.warnings);
         state.PauseTiming();
         ReleaseAllBlocks();

@@ -85,17 +85,25 @@ static void PrintTablesAndProblems()
     }
 }
 
-// A JSON string of text that may hold quotes (type names and messages).
+// A JSON string of text that may hold quotes (type names and messages),
+// written a run of plain characters at a time: a report of a large level
+// holds thousands of them.
 static void PrintJsonString(const char *text)
 {
     putchar('"');
-    for (const char *c = text; *c != '\0'; ++c) {
+    for (const char *c = text; *c != '\0';) {
+        size_t plain = 0;
+        while (c[plain] != '\0' && c[plain] != '"' && c[plain] != '\\' && static_cast<unsigned char>(c[plain]) >= 0x20)
+            ++plain;
+        fwrite(c, 1, plain, stdout);
+        c += plain;
+        if (*c == '\0')
+            break;
         if (*c == '"' || *c == '\\')
-            putchar('\\');
-        if (static_cast<unsigned char>(*c) < 0x20)
-            printf("\\u%04x", *c);
+            printf("\\%c", *c);
         else
-            putchar(*c);
+            printf("\\u%04x", *c);
+        ++c;
     }
     putchar('"');
 }

@@ -137,7 +137,7 @@ static const EngineThing engineThings[] = {
     {3006, "SKULL", "Lost soul", 100, 16, 56, engineSolid | engineShootable, false, {0, 0, 0, 0}, 0, 0},
 };
 
-const EngineThing *FindEngineThing(int16_t type)
+static const EngineThing *SearchEngineThing(int16_t type)
 {
     int low = 0;
     int high = static_cast<int>(sizeof engineThings / sizeof engineThings[0]) - 1;
@@ -151,4 +151,23 @@ const EngineThing *FindEngineThing(int16_t type)
             high = middle - 1;
     }
     return nullptr;
+}
+
+// Every type of the table is below this; the checks ask for the type of
+// each thing many times over, so the answers are kept by type.
+constexpr int indexedTypes = 4096;
+
+const EngineThing *FindEngineThing(int16_t type)
+{
+    // Filled on the first call, read by every later one.
+    static const EngineThing *byType[indexedTypes];
+    static bool indexed = false;
+    if (type < 0 || type >= indexedTypes)
+        return nullptr;
+    if (!indexed) {
+        for (int t = 0; t < indexedTypes; ++t)
+            byType[t] = SearchEngineThing(static_cast<int16_t>(t));
+        indexed = true;
+    }
+    return byType[type];
 }

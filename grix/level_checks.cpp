@@ -66,7 +66,7 @@ static void DescribeHold(const PlaceTest &start, const Mover &mover, char *text,
 
 void PrepareStuckCheck(int32_t loaded)
 {
-    BuildSolidThings(checkedThings, loaded);
+    PrepareMovementTest(checkedThings, loaded);
     const LevelMap &m = levelMap;
     openedTags = static_cast<bool *>(MustAlloc(sizeof(bool) * tagCount));
     openedSectors = static_cast<bool *>(MustAlloc(sizeof(bool) * static_cast<size_t>(m.numSectors + 1)));
@@ -83,12 +83,12 @@ void PrepareStuckCheck(int32_t loaded)
     }
 }
 
-void CheckStuck(int32_t index)
+void CheckStuck(int32_t index, int32_t sector)
 {
     Mover mover;
     if (!MoverOf(checkedThings[index], index, mover))
         return;
-    StuckTest stuck = TestStuck(mover, checkedThings[index]->x, checkedThings[index]->y);
+    StuckTest stuck = TestStuck(mover, checkedThings[index]->x, checkedThings[index]->y, sector);
     if (stuck.games == 0 ||
         (stuck.start.hold == holdCeiling && CeilingMayRise(stuck.start.ceilingSector)))
         return;

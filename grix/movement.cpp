@@ -15,6 +15,18 @@
 
 SolidThings solidThings;
 
+// The linedefs that a mover's start and steps may touch, each once, gathered
+// for each mover by GatherNearLines and read by TestLines; seen holds for
+// each linedef the gathering that last took it.
+struct NearLines {
+    int32_t count;
+    int32_t *linedefs;
+    uint32_t *seen;
+    uint32_t gathering;
+};
+
+static NearLines nearLines;
+
 constexpr int64_t fracUnit = 65536;
 constexpr int64_t diagonal = 47000;     // the engine's step on each axis of a diagonal, per unit of speed
 constexpr int32_t maxStep = 24;
@@ -39,8 +51,10 @@ template <typename T> static T *Values(int32_t count)
     return static_cast<T *>(MustAlloc(sizeof(T) * static_cast<size_t>(std::max(count, 1))));
 }
 
-void BuildSolidThings(const Thing *const *things, int32_t count)
+void PrepareMovementTest(const Thing *const *things, int32_t count)
 {
+    nearLines = NearLines{0, Values<int32_t>(levelMap.numLinedefs), Values<uint32_t>(levelMap.numLinedefs), 0};
+    std::fill(nearLines.seen, nearLines.seen + std::max(levelMap.numLinedefs, 1), 0u);
     SolidThings &s = solidThings;
     s = SolidThings{};
     s.thing = Values<int32_t>(count);
@@ -122,45 +136,101 @@ static int32_t FloorUnits(int64_t fixed)
     return static_cast<int32_t>(fixed >= 0 ? fixed / fracUnit : -((-fixed + fracUnit - 1) / fracUnit));
 }
 
-// A linedef that holds the mover outright, or else narrows the opening.
+// One step of a mover from a whole point to a point in 16.16, and whether a
+// linedef meets the way between them.
+struct Step {
+    int64_t fromX, fromY;
+    int64_t toX, toY;
+    bool crossed;
+};
+
+static int Sign(int64_t value)
+{
+    return (value > 0) - (value < 0);
+}
+
+// Touching counts as meeting: the step then looks its sector up afresh.
+// Every product stays within 64 bits: the step is short and the linedef's
+// deltas are whole units.
+static bool StepMeetsLine(const Step &step, int32_t linedef)
+{
+    int64_t x1 = levelMap.vertexX[levelMap.linedefStart[linedef]] * fracUnit;
+    int64_t y1 = levelMap.vertexY[levelMap.linedefStart[linedef]] * fracUnit;
+    int64_t dx = levelMap.vertexX[levelMap.linedefEnd[linedef]] - levelMap.vertexX[levelMap.linedefStart[linedef]];
+    int64_t dy = levelMap.vertexY[levelMap.linedefEnd[linedef]] - levelMap.vertexY[levelMap.linedefStart[linedef]];
+    int from = Sign(dx * (step.fromY - y1) - dy * (step.fromX - x1));
+    int to = Sign(dx * (step.toY - y1) - dy * (step.toX - x1));
+    if (from * to > 0)
+        return false;
+    int64_t sx = step.toX - step.fromX, sy = step.toY - step.fromY;
+    int start = Sign(sx * ((y1 - step.fromY) >> 16) - sy * ((x1 - step.fromX) >> 16));
+    int end = Sign(sx * ((y1 + dy * fracUnit - step.fromY) >> 16) - sy * ((x1 + dx * fracUnit - step.fromX) >> 16));
+    return start * end <= 0;
+}
+
+// A linedef that holds the mover outright, or else narrows the opening; and
+// for a step, whether a linedef meets its way. A step shorter than the
+// mover's radius runs within the square, so every linedef it meets is among
+// those the square touches; a step as long (the player's) may leave from the
+// square's edge, and is taken to meet one.
 static void TestLines(const Mover &mover, int64_t left, int64_t right, int64_t bottom, int64_t top,
-                      PlaceTest &place)
+                      PlaceTest &place, Step *step)
+{
+    const LevelMap &m = levelMap;
+    for (int32_t at = 0; at < nearLines.count; ++at) {
+        int32_t linedef = nearLines.linedefs[at];
+        if (!BoxTouchesLine(left, right, bottom, top, linedef))
+            continue;
+        int32_t front = SectorOfSide(m.linedefFront[linedef]);
+        int32_t back = SectorOfSide(m.linedefBack[linedef]);
+        if (front < 0 || back < 0 || IsWallLinedef(linedef)) {
+            place.hold = holdWall;
+            place.linedef = linedef;
+            return;
+        }
+        if (mover.monster && (m.linedefFlags[linedef] & linedefBlocksMonsters) != 0) {
+            place.hold = holdMonsterLine;
+            place.linedef = linedef;
+            return;
+        }
+        if (step != nullptr && !step->crossed)
+            step->crossed = StepMeetsLine(*step, linedef);
+        int32_t lower = m.sectorCeiling[front] <= m.sectorCeiling[back] ? front : back;
+        if (m.sectorCeiling[lower] < place.ceiling) {
+            place.ceiling = m.sectorCeiling[lower];
+            place.ceilingSector = lower;
+        }
+        place.floor = std::max({place.floor, int32_t{m.sectorFloor[front]}, int32_t{m.sectorFloor[back]}});
+        place.dropoff = std::min({place.dropoff, int32_t{m.sectorFloor[front]}, int32_t{m.sectorFloor[back]}});
+    }
+}
+
+// The linedefs of the cells within reach of the point, each once and in
+// increasing order, so that the nine squares a mover is tested at look at
+// them alone and a report names the same linedef whatever the cells.
+static void GatherNearLines(int32_t x, int32_t y, int32_t reach)
 {
     const CellGrid &grid = mapLineGrid;
-    int32_t firstColumn = std::max(GridColumn(grid, FloorUnits(left)), 0);
-    int32_t lastColumn = std::min(GridColumn(grid, FloorUnits(right)), grid.columns - 1);
-    int32_t firstRow = std::max(GridRow(grid, FloorUnits(bottom)), 0);
-    int32_t lastRow = std::min(GridRow(grid, FloorUnits(top)), grid.rows - 1);
+    NearLines &near = nearLines;
+    near.count = 0;
+    ++near.gathering;
+    int32_t firstColumn = std::max(GridColumn(grid, x - reach), 0);
+    int32_t lastColumn = std::min(GridColumn(grid, x + reach), grid.columns - 1);
+    int32_t firstRow = std::max(GridRow(grid, y - reach), 0);
+    int32_t lastRow = std::min(GridRow(grid, y + reach), grid.rows - 1);
     for (int32_t row = firstRow; row <= lastRow; ++row) {
         for (int32_t column = firstColumn; column <= lastColumn; ++column) {
             int32_t index = row * grid.columns + column;
             for (int32_t at = grid.cellStart[index]; at < grid.cellStart[index + 1]; ++at) {
                 int32_t linedef = grid.items[at];
-                if (!BoxTouchesLine(left, right, bottom, top, linedef))
+                if (near.seen[linedef] == near.gathering)
                     continue;
-                int32_t front = SectorOfSide(levelMap.linedefFront[linedef]);
-                int32_t back = SectorOfSide(levelMap.linedefBack[linedef]);
-                if (front < 0 || back < 0 || IsWallLinedef(linedef)) {
-                    place.hold = holdWall;
-                    place.linedef = linedef;
-                    return;
-                }
-                if (mover.monster && (levelMap.linedefFlags[linedef] & linedefBlocksMonsters) != 0) {
-                    place.hold = holdMonsterLine;
-                    place.linedef = linedef;
-                    return;
-                }
-                const LevelMap &m = levelMap;
-                int32_t lower = m.sectorCeiling[front] <= m.sectorCeiling[back] ? front : back;
-                if (m.sectorCeiling[lower] < place.ceiling) {
-                    place.ceiling = m.sectorCeiling[lower];
-                    place.ceilingSector = lower;
-                }
-                place.floor = std::max({place.floor, int32_t{m.sectorFloor[front]}, int32_t{m.sectorFloor[back]}});
-                place.dropoff = std::min({place.dropoff, int32_t{m.sectorFloor[front]}, int32_t{m.sectorFloor[back]}});
+                near.seen[linedef] = near.gathering;
+                near.linedefs[near.count++] = linedef;
             }
         }
     }
+    std::sort(near.linedefs, near.linedefs + near.count);
 }
 
 // Things have no height here: the engine tests their squares alone.
@@ -193,47 +263,90 @@ static void TestThings(const Mover &mover, int64_t x, int64_t y, PlaceTest &plac
     }
 }
 
-PlaceTest TestPlace(const Mover &mover, int64_t x, int64_t y, bool moving, int32_t ownFloor)
+// The sector under the centre narrows the room as a linedef's sides do.
+static void AddSector(int32_t sector, PlaceTest &place)
 {
-    int32_t sector = SectorAt(FloorUnits(x), FloorUnits(y));
-    PlaceTest place{holdNone, -1, 0, -1, 0, 0, 0, sector, 0};
-    if (sector < 0) {
-        place.hold = holdWall;
-        return place;
+    const LevelMap &m = levelMap;
+    place.floor = std::max(place.floor, int32_t{m.sectorFloor[sector]});
+    place.dropoff = std::min(place.dropoff, int32_t{m.sectorFloor[sector]});
+    if (m.sectorCeiling[sector] < place.ceiling) {
+        place.ceiling = m.sectorCeiling[sector];
+        place.ceilingSector = sector;
     }
-    place.floor = place.dropoff = place.ownFloor = levelMap.sectorFloor[sector];
-    place.ceiling = levelMap.sectorCeiling[sector];
-    int64_t r = int64_t{mover.radius} * fracUnit;
-    TestLines(mover, x - r, x + r, y - r, y + r, place);
-    if (place.hold != holdNone)
-        return place;
-    TestThings(mover, x, y, place);
+}
+
+static Hold HeightHold(const Mover &mover, const PlaceTest &place, bool moving, int32_t ownFloor)
+{
     int32_t base = moving && !mover.floats ? ownFloor : place.floor;
     if (place.ceiling - place.floor < mover.height || place.ceiling - base < mover.height)
-        place.hold = holdCeiling;
-    else if (moving && !mover.floats && place.floor - ownFloor > maxStep)
-        place.hold = holdStep;
-    else if (moving && !mover.floats && !mover.dropsOff && place.floor - place.dropoff > maxStep)
-        place.hold = holdDrop;
+        return holdCeiling;
+    if (moving && !mover.floats && place.floor - ownFloor > maxStep)
+        return holdStep;
+    if (moving && !mover.floats && !mover.dropsOff && place.floor - place.dropoff > maxStep)
+        return holdDrop;
+    return holdNone;
+}
+
+// The test of the mover's square centred at (x, y) in 16.16: where it is
+// placed (step none), standing in the sector given, or where a step from
+// that sector and ownFloor takes it. Each sector added can only lower the
+// room and raise the floor, so a step that the linedefs or the things
+// already hold needs no sector under its centre; one that meets no linedef
+// stays in the sector it left, and only one that does is looked up afresh.
+static PlaceTest TestPlace(const Mover &mover, int64_t x, int64_t y, Step *step, int32_t ownFloor, int32_t sector)
+{
+    constexpr int32_t unbounded = 1 << 20;
+    bool moving = step != nullptr;
+    PlaceTest place{holdNone, -1, 0, -1, -unbounded, unbounded, unbounded, -1, 0};
+    if (!moving) {
+        if (sector < 0) {
+            place.hold = holdWall;
+            return place;
+        }
+        AddSector(sector, place);
+        place.ownFloor = levelMap.sectorFloor[sector];
+    }
+    int64_t r = int64_t{mover.radius} * fracUnit;
+    TestLines(mover, x - r, x + r, y - r, y + r, place, step);
+    if (place.hold != holdNone)
+        return place;
+    if (moving && (place.hold = HeightHold(mover, place, moving, ownFloor)) != holdNone)
+        return place;
+    TestThings(mover, x, y, place);
+    if (moving && (place.thingGames & mover.games) == mover.games)
+        return place;
+    if (moving) {
+        if (step->crossed)
+            sector = SectorAt(FloorUnits(x), FloorUnits(y));
+        if (sector < 0) {
+            place.hold = holdWall;
+            return place;
+        }
+        AddSector(sector, place);
+    }
+    place.hold = HeightHold(mover, place, moving, ownFloor);
     return place;
 }
 
-uint16_t HeldGames(const Mover &mover, const PlaceTest &place)
+// The games in which the place holds the mover.
+static uint16_t HeldGames(const Mover &mover, const PlaceTest &place)
 {
     return place.hold != holdNone ? mover.games : static_cast<uint16_t>(place.thingGames & mover.games);
 }
 
-StuckTest TestStuck(const Mover &mover, int32_t x, int32_t y)
+StuckTest TestStuck(const Mover &mover, int32_t x, int32_t y, int32_t sector)
 {
-    StuckTest stuck{0, TestPlace(mover, x * fracUnit, y * fracUnit, false, 0)};
+    GatherNearLines(x, y, mover.radius + mover.speed + 1);
+    StuckTest stuck{0, TestPlace(mover, x * fracUnit, y * fracUnit, nullptr, 0, sector)};
     if (stuck.start.hold == holdWall && stuck.start.linedef < 0)
         return stuck;
     stuck.games = HeldGames(mover, stuck.start);
     static const int64_t stepX[8] = {fracUnit, diagonal, 0, -diagonal, -fracUnit, -diagonal, 0, diagonal};
     static const int64_t stepY[8] = {0, diagonal, fracUnit, diagonal, 0, -diagonal, -fracUnit, -diagonal};
     for (int direction = 0; direction < 8 && stuck.games != 0; ++direction) {
-        PlaceTest to = TestPlace(mover, x * fracUnit + mover.speed * stepX[direction],
-                                 y * fracUnit + mover.speed * stepY[direction], true, stuck.start.ownFloor);
+        Step step{x * fracUnit, y * fracUnit, x * fracUnit + mover.speed * stepX[direction],
+                  y * fracUnit + mover.speed * stepY[direction], mover.speed >= mover.radius};
+        PlaceTest to = TestPlace(mover, step.toX, step.toY, &step, stuck.start.ownFloor, sector);
         stuck.games &= HeldGames(mover, to);
     }
     return stuck;

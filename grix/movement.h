@@ -14,8 +14,8 @@ struct Thing;
 int32_t SectorAt(int32_t x, int32_t y);
 
 // The solid things of the level that appear in some game, by cell, so that
-// a square looks only at those near it. Set by BuildSolidThings; read by
-// TestPlace.
+// a square looks only at those near it. Set by PrepareMovementTest; read by
+// TestStuck.
 struct SolidThings {
     int32_t count;
     int32_t *thing;             // index in the checked things
@@ -32,9 +32,10 @@ struct SolidThings {
 
 extern SolidThings solidThings;
 
-// Called by the checks before the first TestPlace, with the things of the
-// level as loaded. Cannot fail.
-void BuildSolidThings(const Thing *const *things, int32_t count);
+// Called by the checks before the first TestStuck, with the things of the
+// level as loaded and levelMap and its line grids ready: the solid things and
+// the room for the linedefs near each mover. Cannot fail.
+void PrepareMovementTest(const Thing *const *things, int32_t count);
 
 // What keeps a thing from standing at a place; the order is that in which
 // a report names them.
@@ -71,23 +72,16 @@ struct PlaceTest {
     int32_t ownFloor;   // the floor of the sector under its centre
 };
 
-// Called by the stuck check: the test of the square of the mover centred at
-// (x, y) in 16.16 fixed point. A mover that is moving compares the floors
-// with ownFloor (the floor it stands on); one that is placed does not.
-PlaceTest TestPlace(const Mover &mover, int64_t x, int64_t y, bool moving, int32_t ownFloor);
-
-// The games in which the place holds the mover.
-uint16_t HeldGames(const Mover &mover, const PlaceTest &place);
-
 // The games in which the mover is held at its start and no single step in
-// any of the 8 directions frees it, with what holds it at its start. A start
-// in no sector is left to the check of things outside the map.
+// any of the 8 directions frees it, with what holds it at its start; sector
+// is the one it stands in (SectorAt). A start in no sector is left to the
+// check of things outside the map.
 struct StuckTest {
     uint16_t games;
     PlaceTest start;
 };
 
-StuckTest TestStuck(const Mover &mover, int32_t x, int32_t y);
+StuckTest TestStuck(const Mover &mover, int32_t x, int32_t y, int32_t sector);
 
 // The mover of a thing of a game it is used in: a monster with a speed or a
 // player start; false for what never moves.

@@ -7,6 +7,7 @@
 #include "grix/doom2_rules.h"
 #include "grix/engine_things.h"
 #include "grix/map_grid.h"
+#include "grix/movement.h"
 #include "grix/place_checks.h"
 #include "things/things.h"
 #include "wad/level_map.h"
@@ -43,18 +44,6 @@ void AddProblem(bool error, const char *check, int32_t thing, const char *format
     link = problem;
     thingCheck.lastProblem = problem;
     ++(error ? thingCheck.errors : thingCheck.warnings);
-}
-
-// A thing stands outside the map when a ray in each of the four directions
-// finds no sector. One ray would do on a sound map; four keep a stray
-// one-sided linedef inside a sector from putting the things behind it
-// outside.
-static bool StandsOutside(const Thing *thing)
-{
-    for (int quarterTurns = 0; quarterTurns < 4; ++quarterTurns)
-        if (SectorAlongRay(thing->x, thing->y, quarterTurns) >= 0)
-            return false;
-    return true;
 }
 
 static void CheckStarts()
@@ -167,11 +156,16 @@ void CheckThings(const LevelRules &rules)
         if (thing->type <= 0)
             continue;
         ++placed;
-        if (StandsOutside(thing)) {
+        // A thing stands outside the map when a ray in each of the four
+        // directions finds no sector: one ray would do on a sound map; four
+        // keep a stray one-sided linedef inside a sector from putting the
+        // things behind it outside.
+        int32_t sector = SectorAt(thing->x, thing->y);
+        if (sector < 0) {
             ++outside;
             AddProblem(false, "outside-map", i, "stands in no sector of the map");
         }
-        CheckStuck(i);
+        CheckStuck(i, sector);
         if (overlaps[i] == 1)
             AddProblem(false, "overlap", i, "its square overlaps that of thing %d (line %d)",
                        firstOverlap[i], thingLineNotes[firstOverlap[i]].line);

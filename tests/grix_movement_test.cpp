@@ -123,10 +123,10 @@ TEST_P(StuckRule, HeldOnlyWhenNoStepFreesIt)
                           static_cast<int16_t>(row[2]), static_cast<int16_t>(row[3]), nullptr};
         pointers.push_back(&things[i]);
     }
-    BuildSolidThings(pointers.data(), static_cast<int32_t>(pointers.size()));
+    PrepareMovementTest(pointers.data(), static_cast<int32_t>(pointers.size()));
     Mover mover;
     ASSERT_TRUE(MoverOf(pointers[0], 0, mover));
-    StuckTest test = TestStuck(mover, things[0].x, things[0].y);
+    StuckTest test = TestStuck(mover, things[0].x, things[0].y, SectorAt(things[0].x, things[0].y));
     EXPECT_EQ(test.games != 0, c.stuck);
     if (c.stuck) {
         EXPECT_EQ(test.start.hold == holdNone ? holdThing : test.start.hold, c.hold);
@@ -142,10 +142,10 @@ TEST(StuckRule, OnlyTheGamesOfTheThingThatHoldsIt)
     UseRoom(map);
     Thing demon{160, 200, 0, 3002, 7, nullptr}, imp{160, 200, 0, 3001, 4, nullptr};
     const Thing *pointers[] = {&demon, &imp};
-    BuildSolidThings(pointers, 2);
+    PrepareMovementTest(pointers, 2);
     Mover mover;
     ASSERT_TRUE(MoverOf(&demon, 0, mover));
-    StuckTest test = TestStuck(mover, demon.x, demon.y);
+    StuckTest test = TestStuck(mover, demon.x, demon.y, SectorAt(demon.x, demon.y));
     EXPECT_EQ(test.games, 4 | 4 << 3);   // skills 4 and 5, alone and co-operative
     EXPECT_EQ(test.start.firstThing, 1);
 }
