@@ -15,14 +15,16 @@
 
 SolidThings solidThings;
 
-// The linedefs that a mover's start and steps may touch, each once, gathered
-// for each mover by GatherNearLines and read by TestLines; seen holds for
-// each linedef the gathering that last took it.
+// The linedefs and solid things that a mover's start and steps may touch,
+// each once, gathered for each mover by GatherNear and read by TestLines and
+// TestThings; seen holds for each linedef the gathering that last took it.
 struct NearLines {
     int32_t count;
     int32_t *linedefs;
     uint32_t *seen;
     uint32_t gathering;
+    int32_t thingCount;
+    int32_t *things;            // indexes of solidThings
 };
 
 static NearLines nearLines;
@@ -53,7 +55,8 @@ template <typename T> static T *Values(int32_t count)
 
 void PrepareMovementTest(const Thing *const *things, int32_t count)
 {
-    nearLines = NearLines{0, Values<int32_t>(levelMap.numLinedefs), Values<uint32_t>(levelMap.numLinedefs), 0};
+    nearLines = NearLines{0, Values<int32_t>(levelMap.numLinedefs), Values<uint32_t>(levelMap.numLinedefs), 0, 0,
+                          Values<int32_t>(count)};
     std::fill(nearLines.seen, nearLines.seen + std::max(levelMap.numLinedefs, 1), 0u);
     SolidThings &s = solidThings;
     s = SolidThings{};
@@ -237,27 +240,41 @@ static void GatherNearLines(int32_t x, int32_t y, int32_t reach)
 static void TestThings(const Mover &mover, int64_t x, int64_t y, PlaceTest &place)
 {
     const SolidThings &s = solidThings;
+    for (int32_t at = 0; at < nearLines.thingCount; ++at) {
+        int32_t k = nearLines.things[at];
+        int64_t reach = int64_t{s.radius[k] + mover.radius} * fracUnit;
+        if (std::llabs(s.x[k] * fracUnit - x) >= reach || std::llabs(s.y[k] * fracUnit - y) >= reach)
+            continue;
+        place.thingGames |= s.games[k];
+        if (place.firstThing < 0 || s.thing[k] < place.firstThing)
+            place.firstThing = s.thing[k];
+    }
+}
+
+// The solid things of the mover's games, other than itself, whose squares
+// its start or a step may overlap.
+static void GatherNearThings(const Mover &mover, int32_t x, int32_t y)
+{
+    const SolidThings &s = solidThings;
+    NearLines &near = nearLines;
+    near.thingCount = 0;
     if (s.count == 0)
         return;
-    int32_t near = mover.radius + s.largest;
-    int32_t cx = FloorUnits(x), cy = FloorUnits(y);
-    int32_t firstColumn = std::max((cx - near - s.originX) >> s.cellShift, 0);
-    int32_t lastColumn = std::min((cx + near + 1 - s.originX) >> s.cellShift, s.columns - 1);
-    int32_t firstRow = std::max((cy - near - s.originY) >> s.cellShift, 0);
-    int32_t lastRow = std::min((cy + near + 1 - s.originY) >> s.cellShift, s.rows - 1);
+    int32_t reach = mover.radius + mover.speed + s.largest + 1;
+    int32_t firstColumn = std::max((x - reach - s.originX) >> s.cellShift, 0);
+    int32_t lastColumn = std::min((x + reach - s.originX) >> s.cellShift, s.columns - 1);
+    int32_t firstRow = std::max((y - reach - s.originY) >> s.cellShift, 0);
+    int32_t lastRow = std::min((y + reach - s.originY) >> s.cellShift, s.rows - 1);
     for (int32_t row = firstRow; row <= lastRow; ++row) {
         for (int32_t column = firstColumn; column <= lastColumn; ++column) {
             int32_t index = row * s.columns + column;
             for (int32_t at = s.cellStart[index]; at < s.cellStart[index + 1]; ++at) {
                 int32_t k = s.items[at];
-                if (s.thing[k] == mover.self || (s.games[k] & mover.games) == 0)
+                int32_t within = s.radius[k] + mover.radius + mover.speed + 1;
+                if (s.thing[k] == mover.self || (s.games[k] & mover.games) == 0 || std::abs(s.x[k] - x) > within ||
+                    std::abs(s.y[k] - y) > within)
                     continue;
-                int64_t reach = int64_t{s.radius[k] + mover.radius} * fracUnit;
-                if (std::llabs(s.x[k] * fracUnit - x) >= reach || std::llabs(s.y[k] * fracUnit - y) >= reach)
-                    continue;
-                place.thingGames |= s.games[k];
-                if (place.firstThing < 0 || s.thing[k] < place.firstThing)
-                    place.firstThing = s.thing[k];
+                near.things[near.thingCount++] = k;
             }
         }
     }
@@ -337,6 +354,7 @@ static uint16_t HeldGames(const Mover &mover, const PlaceTest &place)
 StuckTest TestStuck(const Mover &mover, int32_t x, int32_t y, int32_t sector)
 {
     GatherNearLines(x, y, mover.radius + mover.speed + 1);
+    GatherNearThings(mover, x, y);
     StuckTest stuck{0, TestPlace(mover, x * fracUnit, y * fracUnit, nullptr, 0, sector)};
     if (stuck.start.hold == holdWall && stuck.start.linedef < 0)
         return stuck;
