@@ -36,6 +36,8 @@ extern SolidThings solidThings;
 // level as loaded and levelMap and its line grids ready: the solid things and
 // the room for the linedefs near each mover. Cannot fail.
 void PrepareMovementTest(const Thing *const *things, int32_t count);
+// Called by PrepareMovementTest: fills solidThings. Cannot fail.
+void BuildSolidThings(const Thing *const *things, int32_t count);
 
 // What keeps a thing from standing at a place; the order is that in which
 // a report names them.

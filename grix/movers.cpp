@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The things that move, with their speeds, the solid things that may hold
+// them, and the sector a point lies in, for the test of where they start.
+#include "base/errors.h"
+#include "grix/engine_things.h"
+#include "grix/map_grid.h"
+#include "grix/movement.h"
+#include "grix/place_checks.h"
+#include "things/things.h"
+
+#include <algorithm>
+
+SolidThings solidThings;
+
+constexpr uint16_t gamesMoved = 0x3F;   // single player and co-operative, every skill
+constexpr int32_t playerHeight = 56;
+constexpr int32_t playerSpeed = 16;
+
+// The ray of one direction serves a sound map; the others stand in when a
+// stray linedef leaves the first without a sector.
+int32_t SectorAt(int32_t x, int32_t y)
+{
+    for (int quarterTurns = 0; quarterTurns < 4; ++quarterTurns) {
+        int32_t sector = SectorAlongRay(x, y, quarterTurns);
+        if (sector >= 0)
+            return sector;
+    }
+    return -1;
+}
+
+template <typename T> static T *Values(int32_t count)
+{
+    return static_cast<T *>(MustAlloc(sizeof(T) * static_cast<size_t>(std::max(count, 1))));
+}
+
+void BuildSolidThings(const Thing *const *things, int32_t count)
+{
+    SolidThings &s = solidThings;
+    s = SolidThings{};
+    s.thing = Values<int32_t>(count);
+    s.x = Values<int32_t>(count);
+    s.y = Values<int32_t>(count);
+    s.radius = Values<int32_t>(count);
+    s.games = Values<uint16_t>(count);
+    int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t radius = SolidRadius(things[i]->type);
+        uint16_t games = Appearances(things[i]) & gamesMoved;
+        if (radius <= 0 || games == 0)
+            continue;
+        int32_t x = things[i]->x, y = things[i]->y;
+        minX = s.count == 0 ? x : std::min(minX, x);
+        maxX = s.count == 0 ? x : std::max(maxX, x);
+        minY = s.count == 0 ? y : std::min(minY, y);
+        maxY = s.count == 0 ? y : std::max(maxY, y);
+        s.largest = std::max(s.largest, radius);
+        s.thing[s.count] = i;
+        s.x[s.count] = x;
+        s.y[s.count] = y;
+        s.radius[s.count] = radius;
+        s.games[s.count] = games;
+        ++s.count;
+    }
+    CellGrid grid;
+    FrameGrid(grid, minX, minY, maxX, maxY, 2 * int64_t{s.count} + 1024, 0, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int32_t k = 0; k < s.count; ++k)
+            AddToCell(grid, GridColumn(grid, s.x[k]), GridRow(grid, s.y[k]), k);
+        if (pass == 0)
+            StartFilling(grid);
+    }
+    s.cellShift = grid.cellShift;
+    s.originX = grid.originX;
+    s.originY = grid.originY;
+    s.columns = grid.columns;
+    s.rows = grid.rows;
+    s.cellStart = grid.cellStart;
+    s.items = grid.items;
+}
+
+// The speeds of the monsters that walk or fly; every other type stays put.
+static int32_t MonsterSpeed(int16_t type)
+{
+    switch (type) {
+    case 3004: case 9: case 3001: case 3003: case 3005: case 3006: case 65: case 67: case 69: case 71: case 84:
+        return 8;
+    case 3002: case 58: case 66:
+        return 10;
+    case 7: case 68:
+        return 12;
+    case 64:
+        return 15;
+    case 16:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+bool MoverOf(const Thing *thing, int32_t index, Mover &mover)
+{
+    int16_t type = thing->type;
+    uint16_t games = Appearances(thing) & gamesMoved;
+    if (games == 0)
+        return false;
+    if (type >= 1 && type <= 4) {
+        // The player, unlike a monster, may step off a ledge of any height.
+        mover = Mover{index, 16, playerHeight, playerSpeed, false, false, true, games};
+        return true;
+    }
+    const EngineThing *engine = FindEngineThing(type);
+    int32_t speed = MonsterSpeed(type);
+    if (engine == nullptr || speed == 0)
+        return false;
+    bool floats = type == 3005 || type == 3006 || type == 71;
+    mover = Mover{index, engine->radius, engine->height, speed, true, floats, false, games};
+    return true;
+}
