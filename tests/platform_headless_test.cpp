@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -63,7 +64,14 @@ TEST(ReplayScript, TokensCommentsAndErrorsWithTheirLine)
     EXPECT_TRUE(ReplayQueueShot("A.PNG", error)) << error;
     EXPECT_FALSE(ReplayParseScript("shot:b.pgm\nshot:c..png", error));
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;
-    EXPECT_FALSE(ReplaySetShotFolder((dir + "/missing").c_str(), error));
+    // A missing folder is made, with the folders above it, as mkdir -p does;
+    // one that cannot be (below a file) is refused.
+    EXPECT_TRUE(ReplaySetShotFolder((dir + "/made/deeper/").c_str(), error)) << error;
+    struct stat made;
+    EXPECT_TRUE(stat((dir + "/made/deeper").c_str(), &made) == 0 && S_ISDIR(made.st_mode));
+    WriteFile(dir + "/file", "");
+    EXPECT_FALSE(ReplaySetShotFolder((dir + "/file/below").c_str(), error));
+    EXPECT_NE(error.find("file/below"), std::string::npos) << error;
     RemoveTree(dir);
     ReplayReset();
 }

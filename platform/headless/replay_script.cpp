@@ -172,8 +172,19 @@ size_t ReplayStepsLeft()
     return replayScript.size() - replayNextStep;
 }
 
+// Makes the folder and those above it that are missing, as mkdir -p does.
+// A part that exists already is left as it is; whether the whole is a
+// folder is checked by the caller.
+static void MakeFolders(const std::string &folder)
+{
+    for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+        mkdir(folder.substr(0, slash).c_str(), 0777);
+    mkdir(folder.c_str(), 0777);
+}
+
 bool ReplaySetShotFolder(const char *folder, std::string &error)
 {
+    MakeFolders(folder);
     struct stat status;
     if (stat(folder, &status) != 0) {
         error = std::string("shot folder \"") + folder + "\": " + strerror(errno);
