@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Tests of what is installed: the install rules, the manual pages, the bash
-# completion, the AppStream metainfo and the icons; and of the demo's work flow.
+# completion, the AppStream metainfo, the desktop entry and the icons; and of the demo's work flow.
 add_test(NAME install_under_prefix_and_destdir
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/install_test.sh ${PROJECT_BINARY_DIR} ${CMAKE_INSTALL_PREFIX}
                  ${MOLV_INSTALL_GAMESDIR})
@@ -11,6 +11,9 @@ add_test(NAME install_bash_completion
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/completion_test.sh ${PROJECT_SOURCE_DIR}/data/completions/molv)
 add_test(NAME install_metainfo_validates
          COMMAND appstreamcli validate --no-net --pedantic ${PROJECT_SOURCE_DIR}/data/org.example.molv.metainfo.xml)
+# The desktop entry that gives the window its name and icon.
+add_test(NAME install_desktop_entry_validates
+         COMMAND desktop-file-validate ${PROJECT_SOURCE_DIR}/data/molv.desktop)
 # The icons in the repository are what the drawing script draws.
 add_test(NAME install_icons_match_their_script
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/icons_test.sh ${PROJECT_SOURCE_DIR}/scripts/draw-icon
