@@ -24,3 +24,6 @@ add_test(NAME install_icons_match_their_script
 add_test(NAME demo_reaches_the_game_with_the_edited_level
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/demo_test.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
 set_tests_properties(demo_reaches_the_game_with_the_edited_level PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
+# The demo's check of the edited level before the game, without a window.
+add_test(NAME demo_checks_the_level_before_it_plays
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/demo_check_test.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
