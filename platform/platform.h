@@ -77,8 +77,31 @@ uint16_t WaitForKey();
 // whether to quit.
 extern bool windowCloseRequested;
 
+// ---- mouse ----------------------------------------------------------------
+
+// What the mouse did in the picture: a left click on a screen pixel, or one
+// notch of the wheel.
+constexpr int pointerNone = 0;
+constexpr int pointerClick = 1;
+constexpr int pointerWheel = 2;
+
+struct PointerAction {
+    int kind;      // pointerNone, pointerClick or pointerWheel
+    int x, y;      // the screen pixel clicked (pointerClick)
+    int notches;   // pointerWheel: +1 away from the user, -1 towards
+};
+
+// Set by the program around a key read that the mouse may end; while it is
+// false a back end drops what the mouse does.
+extern bool pointerWanted;
+
+// Set by a back end's WaitForKey when, with pointerWanted, the mouse ended
+// the wait: WaitForKey then returns 0. The program clears it (kind
+// pointerNone) once it has acted.
+extern PointerAction pointerAction;
+
 // Called by a back end when its display has gone away under the program (the
-// connection to the X server lost). Provided by the program, which ends the
+// connection to the X server or the Wayland compositor lost). Provided by the program, which ends the
 // run there; it must not return.
 [[noreturn]] void DisplayLost();
 

@@ -144,14 +144,16 @@ static void RestoreVariable(const SavedVariable &saved)
     free(saved.value);
 }
 
-// The program reads keys by their scan codes and takes no text input, so the
-// input methods SDL sets up while its video starts are never used, and SDL
-// is kept from the two slow ways to them:
+// The program takes the characters of the keyboard's layout (text input)
+// but composes nothing beyond what the layout itself types, so the input
+// methods SDL sets up while its video starts are never used, and SDL is kept
+// from the two slow ways to them:
 // - In a UTF-8 locale the X input method makes the X library read the
 //   locale's whole compose table first, about a third of the window's
 //   start-up. SDL opens it in the locale the environment names, so for that
 //   moment the environment names the plain C locale; the program's own
-//   output does not depend on it.
+//   output does not depend on it, and the characters it tests are ASCII,
+//   which the layout types alike in every locale.
 // - SDL reaches the desktop's input method server through the session bus,
 //   and where no session bus is running the bus library starts a helper
 //   program to look for one. The program needs nothing else of the bus (the
@@ -184,6 +186,26 @@ static int StartingScale()
     return scale < 1 ? 1 : scale;
 }
 
+// Where the picture goes. On X11 the window's own surface. Elsewhere
+// (Wayland) a surface is SDL's texture the size of the window, converted and
+// handed over whole at every frame, so the picture goes to a 640x480 texture
+// that the renderer scales; unless the environment turned SDL's framebuffer
+// acceleration off, which asks for the surface SDL cannot give there, and
+// then the failure is the program's one line, never a window never shown.
+static bool OpenPicture(char *reason, size_t reasonSize)
+{
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (SDL_strcmp(driver, "x11") != 0 && SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_TRUE))
+        return OpenTextureScreen(window, reason, reasonSize);
+    SDL_Surface *surface = SDL_GetWindowSurface(window);
+    if (surface != nullptr && surface->pixels != nullptr)
+        return true;
+    const char *why = SDL_GetError();
+    SDL_snprintf(reason, reasonSize, "SDL's %s driver gives the window no surface%s%s", driver,
+                 why[0] != '\0' ? ": " : " with SDL_FRAMEBUFFER_ACCELERATION as set", why);
+    return false;
+}
+
 bool OpenBackEndDisplay(char *reason, size_t reasonSize)
 {
     // Signals are the program's own to handle (it keeps the edits on
@@ -191,6 +213,10 @@ bool OpenBackEndDisplay(char *reason, size_t reasonSize)
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // An editor waiting for a key is idle: the screen saver may come.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The window's class and app id, by which the desktop finds molv.desktop
+    // and with it the name and icon, whatever name the program runs under.
+    SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "molv");
+    SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", "molv");
     SDL_LogSetOutputFunction(DropSdlLog, nullptr);
     if (!OpenVideoInPlainLocale(reason, reasonSize))
         return false;
@@ -209,10 +235,16 @@ bool OpenBackEndDisplay(char *reason, size_t reasonSize)
         FailDisplay(reason, reasonSize);
         return false;
     }
+    if (!OpenPicture(reason, reasonSize)) {
+        DestroyWindow();
+        SDL_Quit();
+        return false;
+    }
     SDL_SetWindowMinimumSize(window, screenWidth, screenHeight);
     SetWindowIcon(window);
-    // Keys are read as key presses; text input would only add events.
-    SDL_StopTextInput();
+    // Keys that type characters are taken by the character the layout gives
+    // them, which comes as text input right behind the key press.
+    SDL_StartTextInput();
     WatchDisplayConnection();
     // Shown before initgraph clears the buffer, which is no matter: the
     // screen reaches the window only when the program waits for a key.
@@ -226,6 +258,7 @@ bool OpenBackEndDisplay(char *reason, size_t reasonSize)
 void closegraph()
 {
     CloseSpeaker();
+    CloseTextureScreen();
     DestroyWindow();
 }
 
@@ -239,16 +272,10 @@ void closegraph()
 // new surface (the first frame, a resize, Alt+Enter) is filled whole, and an
 // expose hands the whole window over again.
 
-// Where the picture lies in a surface of that size.
-struct PictureBox {
-    int scale;   // each screen pixel is scale x scale window pixels
-    int left, top;
-};
-
 // The same placement SDL's renderer gives a logical size with integer
 // scaling: the largest whole factor that fits, the picture centred, the odd
 // pixel of a centring on the right and at the bottom.
-static PictureBox PlacePicture(int width, int height)
+PictureBox PlacePicture(int width, int height)
 {
     int scaleX = width / screenWidth;
     int scaleY = height / screenHeight;
@@ -359,6 +386,11 @@ static void ShowScreen()
 {
     if (window == nullptr)
         return;
+    if (ShowsThroughTexture()) {
+        ShowScreenOnTexture(wholeWindowWanted);
+        wholeWindowWanted = false;
+        return;
+    }
     SDL_Surface *surface = SDL_GetWindowSurface(window);
     if (surface == nullptr || surface->pixels == nullptr)
         return;
@@ -445,6 +477,8 @@ uint16_t WaitForKey()
         return CloseRequest();
     }
     ShowScreen();
+    if (TakePendingNotch())
+        return 0;
     // The events already waiting came while the program was drawing or
     // beeping. Key repeats among them are dropped, so that a held key the
     // program is slow to act on (a refused key beeps for 100 ms while the
@@ -467,6 +501,10 @@ uint16_t WaitForKey()
         }
         switch (event.type) {
         case SDL_KEYDOWN: {
+            // The text the key typed goes with it, also when the key is
+            // dropped.
+            char text[SDL_TEXTINPUTEVENT_TEXT_SIZE];
+            TextOfKeyPress(text, sizeof text);
             if (arrivedBusy && event.key.repeat != 0)
                 break;
             const SDL_Keysym &keysym = event.key.keysym;
@@ -478,12 +516,20 @@ uint16_t WaitForKey()
                 ShowScreen();
                 break;
             }
-            uint16_t key = BiosKeyFor(keysym.scancode, ModifierBits(keysym.mod));
+            uint16_t key = BiosKeyWithText(keysym.scancode, ModifierBits(keysym.mod), (keysym.mod & KMOD_LALT) != 0,
+                                           text);
             if (key != 0)
                 return key;
             break;
         }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEWHEEL:
+            if (TakePointerEvent(window, event))
+                return 0;
+            break;
         case SDL_QUIT:
+            if (DisplayConnectionBroken(window))
+                DisplayLost();
             return CloseRequest();
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
@@ -498,6 +544,9 @@ uint16_t WaitForKey()
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_MAXIMIZED:
+                // A renderer draws the whole window anew; a window's own
+                // surface is new after a resize, and filled whole.
+                wholeWindowWanted = ShowsThroughTexture();
                 ShowScreen();
                 break;
             default:
