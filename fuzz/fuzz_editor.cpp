@@ -91,7 +91,7 @@ bool LoadFreedoomLevel(Fixture &f)
         runSettings.game = 1;
         runSettings.level = 1;
         OpenWad(path.c_str());
-        LoadLevelGeometry();
+        LoadLevelGeometry(runSettings.game, runSettings.level);
         CloseWad();
     };
     BeginCapture();
@@ -201,14 +201,12 @@ void Session()
 
 void WriteOutput()
 {
-    runSettings.outputFileName = outputPath.c_str();
-    SaveEditedThings();
+    SaveEditedThings(outputPath.c_str());
 }
 
 void ReadOutput()
 {
-    runSettings.inputFileName = outputPath.c_str();
-    ReadThingsFile();
+    ReadThingsFile(outputPath.c_str());
 }
 
 void CheckSavedList()

@@ -7,6 +7,7 @@
 #include "base/errors.h"
 #include "driver/settings.h"
 #include "fuzz/fuzz_support.h"
+#include "things/data_file.h"
 #include "things/things.h"
 
 #include <cstdlib>
@@ -20,20 +21,17 @@ std::string inputPath, outputPath;
 
 void ReadInput()
 {
-    runSettings.inputFileName = inputPath.c_str();
-    ReadThingsFile();
+    ReadThingsFile(inputPath.c_str());
 }
 
 void WriteOutput()
 {
-    runSettings.outputFileName = outputPath.c_str();
-    WriteThingsFile();
+    WriteThingsFile(outputPath.c_str());
 }
 
 void ReadOutput()
 {
-    runSettings.inputFileName = outputPath.c_str();
-    ReadThingsFile();
+    ReadThingsFile(outputPath.c_str());
 }
 
 std::string ReadingLine(int count)

@@ -77,32 +77,33 @@ uint16_t WaitForKey();
 // whether to quit.
 extern bool windowCloseRequested;
 
+// Called for every key the editing loop, its quit prompt and the picker wait
+// for: WaitForKey, or keyWaitHook once one is set. After a close request it
+// returns 0 with windowCloseRequested set. Cannot fail.
+uint16_t ReadKey();
+
+// The wait ReadKey calls in place of WaitForKey (which the hook calls itself).
+// Set once, by the editor's GuardEdits before the screen opens, so that the
+// signals that end a session come in only while a key is awaited; called only
+// by ReadKey. None until then.
+extern uint16_t (*keyWaitHook)();
+
 // ---- mouse ----------------------------------------------------------------
 
-// What the mouse did in the picture: a left click on a screen pixel, or one
-// notch of the wheel.
-constexpr int pointerNone = 0;
-constexpr int pointerClick = 1;
-constexpr int pointerWheel = 2;
-
+// A left click on the screen pixel (x, y), or a wheel notch (+1 away from the user).
+constexpr int pointerNone = 0, pointerClick = 1, pointerWheel = 2;
 struct PointerAction {
-    int kind;      // pointerNone, pointerClick or pointerWheel
-    int x, y;      // the screen pixel clicked (pointerClick)
-    int notches;   // pointerWheel: +1 away from the user, -1 towards
+    int kind, x, y, notches;
 };
-
-// Set by the program around a key read that the mouse may end; while it is
-// false a back end drops what the mouse does.
+// Set by the program around the key reads the mouse may end (else it is
+// dropped); WaitForKey then returns 0 with pointerAction set, which the
+// program clears (kind pointerNone) once it has acted.
 extern bool pointerWanted;
-
-// Set by a back end's WaitForKey when, with pointerWanted, the mouse ended
-// the wait: WaitForKey then returns 0. The program clears it (kind
-// pointerNone) once it has acted.
 extern PointerAction pointerAction;
 
 // Called by a back end when its display has gone away under the program (the
-// connection to the X server or the Wayland compositor lost). Provided by the program, which ends the
-// run there; it must not return.
+// connection to the X server or the Wayland compositor lost). Provided by
+// the program, which ends the run there; it must not return.
 [[noreturn]] void DisplayLost();
 
 // ---- speaker --------------------------------------------------------------
@@ -112,5 +113,9 @@ void SpeakerTone(unsigned frequency);
 void SpeakerOff();
 // Waits the given number of milliseconds.
 void DelayMs(unsigned milliseconds);
+
+// Called for every refused key, by the editing loop and the picker: 640 Hz
+// for 100 ms, then silence. Cannot fail.
+void Beep();
 
 #endif
