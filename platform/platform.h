@@ -89,7 +89,6 @@ uint16_t ReadKey();
 extern uint16_t (*keyWaitHook)();
 
 // ---- mouse ----------------------------------------------------------------
-
 // A left click on the screen pixel (x, y), or a wheel notch (+1 away from the user).
 constexpr int pointerNone = 0, pointerClick = 1, pointerWheel = 2;
 struct PointerAction {
