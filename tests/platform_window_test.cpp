@@ -731,3 +731,129 @@ TEST_F(SoundTest, StandardErrorStaysEmptyWithAndWithoutASoundDevice)
 }
 
 }  // namespace
+
+namespace {
+
+// The fields of the last thing of a saved file, or none.
+std::vector<int> LastThing(const std::vector<std::string> &lines)
+{
+    std::vector<int> fields;
+    if (lines.size() < 5)
+        return fields;
+    std::istringstream thing(lines[lines.size() - 2]);
+    fields.resize(5);
+    for (int &field : fields)
+        thing >> field;
+    return fields;
+}
+
+struct LayoutTest : WindowTest {
+    std::vector<int> start;   // the thing Ins puts at the view's first centre
+
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (FindProgram("setxkbmap").empty())
+            GTEST_SKIP() << "setxkbmap is needed (package x11-xkb-utils)";
+        WriteFile(dir + "/keys.txt", "Ins e");
+        RunResult replayed = RunProgram(BinaryPath("molv-replay"),
+                                        {"--keys", dir + "/keys.txt", "--", wad, "1", "1", input, output});
+        ASSERT_EQ(replayed.exitCode, 0) << replayed.out;
+        start = LastThing(SavedLines());
+        ASSERT_EQ(start.size(), 5u);
+        unlink(output.c_str());
+    }
+
+    // A session on the map with the X server's layout set first, keys typed
+    // by their key symbols; the last thing saved, or none.
+    std::vector<int> Session(const char *layout, const std::vector<std::string> &keys,
+                             std::vector<std::vector<int>> clicks = {})
+    {
+        unlink(output.c_str());
+        RunProgram(FindProgram("setxkbmap"), {"-display", display, layout}, OnDisplay());
+        Background molv;
+        std::string window = StartOnTheMap(molv);
+        EXPECT_FALSE(window.empty()) << Log();
+        if (window.empty())
+            return {};
+        RunProgram(xdotool, {"windowfocus", "--sync", window}, OnDisplay());
+        for (const std::string &key : keys) {
+            if (key == "click" && !clicks.empty()) {
+                // The window lies at the screen's top left; a pixel of the
+                // picture is 2x2 window pixels.
+                std::vector<int> at = clicks.front();
+                clicks.erase(clicks.begin());
+                RunProgram(xdotool, {"mousemove", "--window", window, std::to_string(2 * at[0] + 1),
+                                     std::to_string(2 * at[1] + 1), "click", "1"}, OnDisplay());
+            } else if (key == "wheel-up" || key == "wheel-down") {
+                RunProgram(xdotool, {"click", key == "wheel-up" ? "4" : "5"}, OnDisplay());
+            } else {
+                RunProgram(xdotool, {"key", key}, OnDisplay());
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_TRUE(WaitFor(molv, 20s)) << Log();
+        EXPECT_EQ(molv.exitCode, 0) << Log();
+        Stop(molv);
+        return LastThing(SavedLines());
+    }
+};
+
+// The keys that type characters act by their labels on each layout (xdotool
+// types a key symbol with the key that bears it, and Shift where the layout
+// needs it: the French digits); the cursor keys and Ins by their place.
+TEST_F(LayoutTest, KeysActByTheirLabelsOnFrenchGermanAndUsLayouts)
+{
+    struct Case {
+        const char *layout;
+        std::vector<std::string> keys;
+        int dx;   // how far east of the start the thing lands
+    };
+    // A turns the angle to 315, T 1 3 makes the Imp the type, - or + zooms,
+    // so that one step east is 220 or 180 map units instead of 200.
+    const Case cases[] = {
+        {"us", {"a", "t", "1", "3", "minus", "Right", "Insert", "e"}, 220},
+        {"fr", {"a", "t", "1", "3", "minus", "Right", "Insert", "e"}, 220},
+        {"de", {"a", "t", "1", "3", "plus", "Right", "Insert", "e"}, 180},
+        {"fr", {"q", "Right", "Insert", "e"}, 0},   // Q asks, Right only cancels
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.layout);
+        std::vector<int> thing = Session(c.layout, c.keys);
+        ASSERT_EQ(thing.size(), 5u) << Log();
+        EXPECT_EQ(thing[0], start[0] + c.dx);
+        EXPECT_EQ(thing[1], start[1]);
+        bool picked = c.keys[0] == "a";
+        EXPECT_EQ(thing[2], picked ? 315 : 270);
+        EXPECT_EQ(thing[3], picked ? 3001 : 3004);
+    }
+    // The German Y confirms the quit prompt: nothing is saved.
+    EXPECT_TRUE(Session("de", {"Insert", "q", "y"}).empty());
+    EXPECT_FALSE(FileExists(output));
+}
+
+// A left click centres the view on the map point under it, the wheel zooms
+// as + and - do; while the type picker waits the mouse does nothing.
+TEST_F(LayoutTest, AClickCentresTheViewAndTheWheelZooms)
+{
+    // Clicked 100 pixels east and 50 north of the centre at 10 map units a
+    // pixel; the wheel towards the user zooms out to 11, so Right steps 220.
+    std::vector<int> thing = Session("us", {"t", "click", "1", "3", "click", "wheel-down", "Right", "Insert", "e"},
+                                     {{600, 400}, {420, 190}});
+    ASSERT_EQ(thing.size(), 5u) << Log();
+    EXPECT_EQ(thing[0], start[0] + 1000 + 220);
+    EXPECT_EQ(thing[1], start[1] + 500);
+    EXPECT_EQ(thing[3], 3001);
+    // Away from the user zooms in (9 map units a pixel); a click far out is
+    // held at the level's bounds, as the cursor keys hold the centre.
+    thing = Session("us", {"wheel-up", "Right", "Insert", "e"});
+    ASSERT_EQ(thing.size(), 5u) << Log();
+    EXPECT_EQ(thing[0], start[0] + 180);
+    thing = Session("us", {"wheel-up", "wheel-up", "wheel-down", "Right", "Insert", "e"});
+    ASSERT_EQ(thing.size(), 5u) << Log();
+    EXPECT_EQ(thing[0], start[0] + 180);
+}
+
+}  // namespace
