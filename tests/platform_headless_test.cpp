@@ -76,6 +76,36 @@ TEST(ReplayScript, TokensCommentsAndErrorsWithTheirLine)
     ReplayReset();
 }
 
+// The mouse's script words: a click or a notch each a step, handed to the
+// program only while it takes the mouse, and traced then.
+TEST(ReplayScript, ClicksAndWheelNotchesReachOnlyAProgramThatTakesThem)
+{
+    ReplayReset();
+    std::string error;
+    ASSERT_TRUE(ReplayParseScript("click 0 479 wheel -2 click 639 0 q", error)) << error;
+    EXPECT_EQ(ReplayStepsLeft(), 5u);
+    pointerWanted = true;
+    EXPECT_EQ(WaitForKey(), 0);
+    EXPECT_EQ(pointerAction.kind, pointerClick);
+    EXPECT_EQ(pointerAction.x, 0);
+    EXPECT_EQ(pointerAction.y, 479);
+    for (int notch = 0; notch < 2; ++notch) {
+        EXPECT_EQ(WaitForKey(), 0);
+        EXPECT_EQ(pointerAction.kind, pointerWheel);
+        EXPECT_EQ(pointerAction.notches, -1);
+    }
+    pointerWanted = false;
+    pointerAction.kind = pointerNone;
+    EXPECT_EQ(WaitForKey(), 0x1071);   // the click is dropped
+    EXPECT_EQ(pointerAction.kind, pointerNone);
+    for (const char *bad : {"click 640 0", "click 1", "click 1 -1", "wheel 0", "wheel", "wheel x", "click a b"}) {
+        ReplayReset();
+        EXPECT_FALSE(ReplayParseScript(std::string("Esc\n") + bad, error)) << bad;
+        EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+    }
+    ReplayReset();
+}
+
 TEST(ReplayScript, KeysBeepsAndDrawsAreCounted)
 {
     ReplayReset();
