@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // molv-wayland-keyboard: a keyboard for a Wayland compositor, typing the key symbols read from standard input.
 //
-//   molv-wayland-keyboard [LAYOUT]      (default: us)
+//   molv-wayland-keyboard [LAYOUT [FILE]]      (default: us, standard input)
 //
 // Joins the seat of the compositor of WAYLAND_DISPLAY as a virtual keyboard
 // (the zwp_virtual_keyboard_v1 protocol, which sway offers) with the whole
-// keymap of the XKB layout LAYOUT, and stays there until standard input
-// ends, so that the focused window sees one keyboard with one keymap for the
-// whole run, as it would a real one. Each line of standard input is an X key
+// keymap of the XKB layout LAYOUT, and stays there until its input (FILE,
+// such as a FIFO, or standard input) ends, so that the focused window sees one keyboard with one keymap for the
+// whole run, as it would a real one. Each line of the input is an X key
 // symbol name (Right, a, A, Insert, plus), typed as that layout types it,
 // with Shift held for the second level; "sleep MS" waits. Each key is
 // pressed and released and the compositor has both before the next line is
@@ -140,8 +140,11 @@ int main(int argc, char **argv)
     xkb_keycode_t shift = 0;
     int shiftLevel;
     FindKey(keymap, XKB_KEY_Shift_L, shift, shiftLevel);
+    FILE *input = argc > 2 ? fopen(argv[2], "r") : stdin;
+    if (input == nullptr)
+        Fail("cannot open ", argv[2]);
     char line[256];
-    while (fgets(line, sizeof line, stdin) != nullptr) {
+    while (fgets(line, sizeof line, input) != nullptr) {
         line[strcspn(line, "\r\n")] = '\0';
         if (line[0] == '\0')
             continue;
