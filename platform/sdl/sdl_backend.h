@@ -35,6 +35,8 @@ PictureBox PlacePicture(int width, int height);
 // cannot be made. ShowScreenOnTexture uploads the rows that changed and
 // presents them, or presents anyway when whole is set (an expose, a
 // resize). CloseTextureScreen is called by closegraph.
+// PrepareTextureScreen is called before such a window is made.
+void PrepareTextureScreen();
 bool OpenTextureScreen(SDL_Window *window, char *reason, size_t reasonSize);
 bool ShowsThroughTexture();
 void ShowScreenOnTexture(bool whole);

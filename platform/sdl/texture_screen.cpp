@@ -29,16 +29,20 @@ void CloseTextureScreen()
     textureFilled = false;
 }
 
-bool OpenTextureScreen(SDL_Window *window, char *reason, size_t reasonSize)
+void PrepareTextureScreen()
 {
-    // Each screen pixel a square block: no smoothing where it is scaled.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // Where the graphics library is Mesa's software renderer, a frame is one
     // texture drawn once per key, and waking its worker threads for it
     // costs more than they save: half the processor time of a key. Real
     // graphics drivers do not read the variable; a value set by the user
-    // stays.
+    // stays. SDL starts the graphics library with the window.
     setenv("LP_NUM_THREADS", "0", 0);
+}
+
+bool OpenTextureScreen(SDL_Window *window, char *reason, size_t reasonSize)
+{
+    // Each screen pixel a square block: no smoothing where it is scaled.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer != nullptr)
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screenWidth,

@@ -228,6 +228,8 @@ bool OpenBackEndDisplay(char *reason, size_t reasonSize)
     // Drivers without a surface of their own keep SDL's texture-backed one.
     if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    else
+        PrepareTextureScreen();
     int scale = StartingScale();
     window = SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth * scale,
                               screenHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
