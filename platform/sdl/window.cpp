@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -42,6 +43,32 @@ extern "C" const char *__lsan_default_suppressions()
 {
     return "leak:libdbus-1.so\n";
 }
+
+// Standard error stays the program's, empty, when a library's leak was
+// suppressed.
+extern "C" const char *__lsan_default_options()
+{
+    return "print_suppressions=0";
+}
+
+// Every library loaded so far stays loaded to the end: the graphics
+// libraries SDL and Mesa unload with a renderer's window leave memory that
+// only they held, reported as leaks of no module at all.
+static int KeepLoaded(dl_phdr_info *info, size_t, void *)
+{
+    if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+static void KeepLibrariesLoaded()
+{
+    dl_iterate_phdr(KeepLoaded, nullptr);
+}
+#else
+static void KeepLibrariesLoaded()
+{
+}
 #endif
 
 static void DestroyWindow()
@@ -54,6 +81,7 @@ static void DestroyWindow()
 static void FailDisplay(char *reason, size_t reasonSize)
 {
     SDL_snprintf(reason, reasonSize, "%s", SDL_GetError());
+    KeepLibrariesLoaded();
     DestroyWindow();
     SDL_Quit();
 }
@@ -189,20 +217,21 @@ static int StartingScale()
 // Where the picture goes. On X11 the window's own surface. Elsewhere
 // (Wayland) a surface is SDL's texture the size of the window, converted and
 // handed over whole at every frame, so the picture goes to a 640x480 texture
-// that the renderer scales; unless the environment turned SDL's framebuffer
-// acceleration off, which asks for the surface SDL cannot give there, and
-// then the failure is the program's one line, never a window never shown.
+// that the renderer scales. An environment that turns SDL's framebuffer
+// acceleration off there asks for a window SDL cannot show (it would give no
+// surface, and say nothing): the failure is the program's one line, never a
+// window that never appears.
 static bool OpenPicture(char *reason, size_t reasonSize)
 {
     const char *driver = SDL_GetCurrentVideoDriver();
-    if (SDL_strcmp(driver, "x11") != 0 && SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_TRUE))
-        return OpenTextureScreen(window, reason, reasonSize);
-    SDL_Surface *surface = SDL_GetWindowSurface(window);
-    if (surface != nullptr && surface->pixels != nullptr)
+    if (SDL_strcmp(driver, "x11") == 0)
         return true;
-    const char *why = SDL_GetError();
-    SDL_snprintf(reason, reasonSize, "SDL's %s driver gives the window no surface%s%s", driver,
-                 why[0] != '\0' ? ": " : " with SDL_FRAMEBUFFER_ACCELERATION as set", why);
+    if (SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_TRUE))
+        return OpenTextureScreen(window, reason, reasonSize);
+    SDL_snprintf(reason, reasonSize,
+                 "SDL_FRAMEBUFFER_ACCELERATION is off, and SDL's %s driver shows a window only through "
+                 "an accelerated renderer",
+                 driver);
     return false;
 }
 
@@ -237,11 +266,11 @@ bool OpenBackEndDisplay(char *reason, size_t reasonSize)
         FailDisplay(reason, reasonSize);
         return false;
     }
-    if (!OpenPicture(reason, reasonSize)) {
-        DestroyWindow();
-        SDL_Quit();
+    // A window that cannot show the picture is left as it is, never shown:
+    // the program ends at once with the reason, and SDL's teardown of such
+    // a Wayland window loses memory of its own.
+    if (!OpenPicture(reason, reasonSize))
         return false;
-    }
     SDL_SetWindowMinimumSize(window, screenWidth, screenHeight);
     SetWindowIcon(window);
     // Keys that type characters are taken by the character the layout gives
@@ -259,6 +288,7 @@ bool OpenBackEndDisplay(char *reason, size_t reasonSize)
 // sanitized run, while the process ends right after the screen is closed.
 void closegraph()
 {
+    KeepLibrariesLoaded();
     CloseSpeaker();
     CloseTextureScreen();
     DestroyWindow();
