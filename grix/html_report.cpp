@@ -234,19 +234,7 @@ static void WriteModel(const HtmlReport &report)
           dataFile);
 }
 
-// The JSON report inside a script element, which "</" would end.
-static void WriteEmbeddedJson(const HtmlReport &report)
-{
-    fputs("<script type=\"application/json\" id=\"report\">", dataFile);
-    for (size_t i = 0; i < report.jsonSize; ++i) {
-        if (report.json[i] == '/' && i > 0 && report.json[i - 1] == '<')
-            putc('\\', dataFile);
-        putc(report.json[i], dataFile);
-    }
-    fputs("</script>\n", dataFile);
-}
-
-void WriteHtmlReport(const char *fileName, const HtmlReport &report)
+void BeginHtmlReport(const char *fileName, const HtmlReport &report)
 {
     CreateOutputFile(fileName);
     const char *title = report.wholeWad || report.numLevels != 1 ? "all levels" : report.levels[0].name;
@@ -266,8 +254,11 @@ void WriteHtmlReport(const char *fileName, const HtmlReport &report)
     for (int32_t i = 0; i < report.numLevels; ++i)
         WriteLevel(report, report.levels[i]);
     WriteModel(report);
-    fputs("</main>\n", dataFile);
-    WriteEmbeddedJson(report);
-    fprintf(dataFile, "<script>\n%s</script>\n</body>\n</html>\n", reportScript);
+    fputs("</main>\n<script type=\"application/json\" id=\"report\">", dataFile);
+}
+
+void EndHtmlReport()
+{
+    fprintf(dataFile, "</script>\n<script>\n%s</script>\n</body>\n</html>\n", reportScript);
     CloseDataFile();
 }

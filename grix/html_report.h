@@ -17,7 +17,6 @@
 #ifndef MOLV_GRIX_HTML_REPORT_H
 #define MOLV_GRIX_HTML_REPORT_H
 
-#include <cstddef>
 #include <cstdint>
 
 struct HtmlLine {
@@ -80,8 +79,6 @@ struct HtmlReport {
     bool haveMeans;             // false: the page says the means are absent
     HtmlMean meanSingle[5];
     HtmlMean meanCoop[5];
-    const char *json;           // the JSON report as --json prints it
-    size_t jsonSize;
 };
 
 // Called by the reports: the ratios of a skill's totals, 0 without a monster.
@@ -94,10 +91,13 @@ void AddLevelToMeans(HtmlReport &report, const HtmlSkill *single, const HtmlSkil
 void FinishWadMeans(HtmlReport &report);
 
 // Called by CHECK_THINGS and CHECK_WAD with --html: writes the page to
-// fileName through the data file's writer (never half-written). A failure
-// ends the run with "unable to create output file" or "error writing output
-// file".
-void WriteHtmlReport(const char *fileName, const HtmlReport &report);
+// fileName through the data file's writer (never half-written), up to the
+// element that holds the JSON report, which the caller then writes into
+// dataFile with "</" as "<\/"; EndHtmlReport ends the page and moves it
+// over its target. A failure ends the run with "unable to create output
+// file" or "error writing output file".
+void BeginHtmlReport(const char *fileName, const HtmlReport &report);
+void EndHtmlReport();
 
 // Called by the writer: the level's map as SVG with its markers and rings.
 void WriteLevelMap(const HtmlLevel &level);
