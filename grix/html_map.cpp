@@ -70,9 +70,17 @@ static bool HasFacing(int16_t type)
 
 static void WriteMarker(const HtmlThing &thing, int32_t index)
 {
-    fprintf(dataFile, "<path data-thing=\"%d\" data-g=\"%u\" class=\"c%d%s\" d=\"M%d %dh%dm%d %dv%d", index,
-            thing.games, ThingMarkerColour(thing.type), (thing.games & openingGameBit) != 0 ? "" : " off",
-            thing.x - crossHalf, -thing.y, 2 * crossHalf, -crossHalf, -crossHalf, 2 * crossHalf);
+    // White markers, the most of a level's, need no class: the page of
+    // 32,767 things must stay under 3 MB.
+    int colour = ThingMarkerColour(thing.type);
+    bool shown = (thing.games & openingGameBit) != 0;
+    fprintf(dataFile, "<path data-thing=\"%d\" data-g=\"%u\"", index, thing.games);
+    if (colour != 15)
+        fprintf(dataFile, " class=\"c%d%s\"", colour, shown ? "" : " off");
+    else if (!shown)
+        fputs(" class=\"off\"", dataFile);
+    fprintf(dataFile, " d=\"M%d %dh%dm%d %dv%d", thing.x - crossHalf, -thing.y, 2 * crossHalf, -crossHalf,
+            -crossHalf, 2 * crossHalf);
     if (HasFacing(thing.type)) {
         double radians = thing.angle * M_PI / 180.0;
         fprintf(dataFile, "m0 %dl%ld %ld", -crossHalf, std::lround(facingLength * std::cos(radians)),

@@ -128,16 +128,19 @@ def evaluate(session, expression):
     return result["result"].get("value")
 
 
-def load(session, path):
-    """Opens the file and waits until it is loaded and drawn; returns the
-    seconds that took and the URLs of every request the page made."""
+def load(session, path, drawn=True):
+    """Opens the file and waits until it is loaded and (when drawn) painted;
+    returns the seconds that took and the URLs of every request the page
+    made. A page whose scripts are off is never waited for to paint: its
+    animation frames run no script."""
     session["events"] = []
     url = "file://" + os.path.abspath(path)
     start = time.monotonic()
     command(session, "Page.navigate", {"url": url})
     wait_for_event(session, "Page.loadEventFired")
     # Two animation frames: the first comes before the page is painted.
-    evaluate(session, "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
+    if drawn:
+        evaluate(session, "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
     seconds = time.monotonic() - start
     requests = [e["params"]["request"]["url"] for e in session["events"]
                 if e.get("method") == "Network.requestWillBeSent"]

@@ -119,13 +119,13 @@ def largest_level(folder):
     kinds = [3001, 3004, 9, 2007, 2008, 2011, 2014, 2015, 2035, 3002, 2048, 2046, 2012, 48]
     flags = [7, 7, 1, 2, 4, 6, 3, 23, 7]
     count = 32767
-    columns = 182
+    columns = 184
     at = 0
     while len(things) < count:
         column, row = at % columns, at // columns
         at += 1
         x, y = 100 + 44 * column, 260 + 44 * row
-        if y > side - 60:
+        if y > side - 40:
             raise AssertionError("the grid does not fit the room")
         things.append([x, y, 45 * (at % 8), kinds[at % len(kinds)], flags[at % len(flags)]])
     for i in range(1000, count, 4000):
