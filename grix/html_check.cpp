@@ -3,7 +3,6 @@
 // linedefs, its things with the games they appear in, the problems and the
 // balance of each skill.
 #include "base/errors.h"
-#include "driver/settings.h"
 #include "grix/html_check.h"
 #include "grix/html_report.h"
 #include "things/things.h"
@@ -86,12 +85,12 @@ void TakeCheckedLevel(HtmlLevel &level)
     TakeSkills(level.coop, thingCheck.coop);
 }
 
-void WriteThingCheckPage(const char *fileName)
+void WriteThingCheckPage(const char *fileName, const char *wadName)
 {
     HtmlLevel level{};
     TakeCheckedLevel(level);
     HtmlReport report{};
-    report.wadName = runSettings.wadFileName;
+    report.wadName = wadName;
     report.numLevels = 1;
     report.levels = &level;
     BeginHtmlReport(fileName, report);
