@@ -269,6 +269,12 @@ void ExpectTotals(const nlohmann::json &record, int skill, const Totals &t)
     EXPECT_EQ(record["ammo_damage"].get<double>(), t.ammoDamage);
     EXPECT_EQ(record["health"], t.health);
     EXPECT_EQ(record["armour"], t.armour);
+    // The ratios, to two places; 0 without a monster.
+    const nlohmann::json &ratios = record["ratios"];
+    const double kills = t.kills > 0 ? t.kills : 1;
+    EXPECT_NEAR(ratios["damage_per_health"].get<double>(), t.kills > 0 ? t.ammoDamage / t.monsterHealth : 0, 0.005);
+    EXPECT_NEAR(ratios["health_per_monster"].get<double>(), t.kills > 0 ? t.health / kills : 0, 0.005);
+    EXPECT_NEAR(ratios["armour_per_monster"].get<double>(), t.kills > 0 ? t.armour / kills : 0, 0.005);
 }
 
 TEST(GrixCheck, StatisticsPerSkillAndMode)
@@ -330,22 +336,23 @@ TEST(GrixCheck, TextReportHasTheTablesAndOneLinePerProblem)
     RunResult run = RunGrix({folder / "doom.wad", "check_things", "2", "4", folder / "things.dat"});
     EXPECT_EQ(run.exitCode, 1);
     const std::string heading = "  skill  things  kills  items  monster health  bullets  shells  rockets  cells"
-                                "  ammo damage  health  armour\n";
+                                "  ammo damage  health  armour  damage/health  health/kill  armour/kill\n";
+    const std::string ratios = "           0.00         0.00         0.00\n";
     const std::string expected =
         std::string(grixBanner) + "Reading 3 things...\n" +
         "Level E2M4: 3 things; player starts 1; 0 deathmatch starts.\n\n"
         "Single player:\n" + heading +
-        "      1       2      1      0              60        0       0        0      0            0       0       0\n"
-        "      2       2      1      0              60        0       0        0      0            0       0       0\n"
-        "      3       1      0      0               0        0       0        0      0            0       0       0\n"
-        "      4       1      0      0               0        0       0        0      0            0       0       0\n"
-        "      5       1      0      0               0        0       0        0      0            0       0       0\n"
+        "      1       2      1      0              60        0       0        0      0            0       0       0" + ratios +
+        "      2       2      1      0              60        0       0        0      0            0       0       0" + ratios +
+        "      3       1      0      0               0        0       0        0      0            0       0       0" + ratios +
+        "      4       1      0      0               0        0       0        0      0            0       0       0" + ratios +
+        "      5       1      0      0               0        0       0        0      0            0       0       0" + ratios +
         "Co-operative:\n" + heading +
-        "      1       2      1      0              60        0       0        0      0            0       0       0\n"
-        "      2       2      1      0              60        0       0        0      0            0       0       0\n"
-        "      3       1      0      0               0        0       0        0      0            0       0       0\n"
-        "      4       1      0      0               0        0       0        0      0            0       0       0\n"
-        "      5       1      0      0               0        0       0        0      0            0       0       0\n"
+        "      1       2      1      0              60        0       0        0      0            0       0       0" + ratios +
+        "      2       2      1      0              60        0       0        0      0            0       0       0" + ratios +
+        "      3       1      0      0               0        0       0        0      0            0       0       0" + ratios +
+        "      4       1      0      0               0        0       0        0      0            0       0       0" + ratios +
+        "      5       1      0      0               0        0       0        0      0            0       0       0" + ratios +
         "\n"
         "warning  coop-start-missing     level E2M4: no player 2 start: a co-operative game of 2 players cannot start\n"
         "warning  coop-start-missing     level E2M4: no player 3 start: a co-operative game of 3 players cannot start\n"

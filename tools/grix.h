@@ -28,6 +28,9 @@ extern GrixCommand grixCommand;
 // Whether CHECK_THINGS reports in JSON. Set by ParseGrixArguments; read by
 // RunGrix (no banner then) and RunThingCheck.
 extern bool jsonReport;
+// The file CHECK_THINGS writes its HTML report to, or none. Set by
+// ParseGrixArguments; read by RunThingCheck.
+extern const char *htmlReportName;
 
 // CHECK_THINGS ends with this code when a problem is an error.
 constexpr int exitCheckErrors = 1;

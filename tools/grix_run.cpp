@@ -14,13 +14,32 @@
 
 GrixCommand grixCommand;
 bool jsonReport = false;
+const char *htmlReportName = nullptr;
+
+// The options after CHECK_THINGS's input, in any order, each at most once:
+// --json, and --html with its file. False when anything else is there.
+static bool ParseCheckOptions(int argumentCount, char **arguments, bool &json, const char *&html)
+{
+    json = false;
+    html = nullptr;
+    for (int i = 6; i < argumentCount; ++i) {
+        if (strcmp(arguments[i], "--json") == 0 && !json)
+            json = true;
+        else if (strcmp(arguments[i], "--html") == 0 && html == nullptr && i + 1 < argumentCount)
+            html = arguments[++i];
+        else
+            return false;
+    }
+    return true;
+}
 
 void PrintGrixUsage(const char *programName)
 {
     printf("Usage is:  %s  <wadfilename> EXTRACT_THINGS <game> <level> <output>\n", programName);
     printf("      or:  %s  <wadfilename> INCLUDE_THINGS <game> <level> <input> <newwad>\n",
            programName);
-    printf("      or:  %s  <wadfilename> CHECK_THINGS <game> <level> <input> [--json]\n", programName);
+    printf("      or:  %s  <wadfilename> CHECK_THINGS <game> <level> <input> [--json] [--html <file>]\n",
+           programName);
     printf("      or:  %s  <wadfilename> LIST_LEVELS\n", programName);
     PrintWadGameAndLevel();
     printf("<output>         Data file for MOLV\n");
@@ -47,10 +66,12 @@ void ParseGrixArguments(int argumentCount, char **arguments)
         printf("Unknown command \"%s\".\n\n", command);
         PrintGrixUsage(programName);
     }
-    jsonReport = grixCommand == checkThings && argumentCount == 7 && strcmp(arguments[6], "--json") == 0;
-    int wanted = grixCommand == listLevels ? 3 : grixCommand == includeThings || jsonReport ? 7 : 6;
-    if (argumentCount != wanted)
+    if (grixCommand == checkThings) {
+        if (argumentCount < 6 || !ParseCheckOptions(argumentCount, arguments, jsonReport, htmlReportName))
+            PrintGrixUsage(programName);
+    } else if (argumentCount != (grixCommand == listLevels ? 3 : grixCommand == includeThings ? 7 : 6)) {
         PrintGrixUsage(programName);
+    }
 
     runSettings.wadFileName = arguments[1];
     runSettings.inputFileName = nullptr;
@@ -63,6 +84,7 @@ void ParseGrixArguments(int argumentCount, char **arguments)
         runSettings.outputFileName = arguments[5];
     } else if (grixCommand == checkThings) {
         runSettings.inputFileName = arguments[5];
+        runSettings.outputFileName = htmlReportName;
     } else {
         runSettings.inputFileName = arguments[5];
         runSettings.outputFileName = arguments[6];
@@ -86,8 +108,10 @@ static void RefuseWritingSources()
 int RunGrix(int argumentCount, char **arguments)
 {
     // A JSON report is the whole of the output.
-    if (!(argumentCount == 7 && strcasecmp(arguments[2], "CHECK_THINGS") == 0 &&
-          strcmp(arguments[6], "--json") == 0))
+    bool json = false;
+    const char *html;
+    if (!(argumentCount >= 6 && strcasecmp(arguments[2], "CHECK_THINGS") == 0 &&
+          ParseCheckOptions(argumentCount, arguments, json, html) && json))
         PrintBanner("Thing Extractor", "Extracts and includes the things of a DOOM level");
     ParseGrixArguments(argumentCount, arguments);
     RefuseWritingSources();
@@ -98,7 +122,7 @@ int RunGrix(int argumentCount, char **arguments)
     }
     FindLevelLumps(runSettings.game, runSettings.level, runSettings.wadFileName);
     if (grixCommand == checkThings)
-        return RunThingCheck(runSettings.inputFileName);
+        return RunThingCheck(runSettings.wadFileName, runSettings.inputFileName);
     if (grixCommand == extractThings) {
         LoadThingsLump();
         CloseWad();

@@ -12,7 +12,9 @@
 #ifndef MOLV_TOOLS_THING_CHECK_H
 #define MOLV_TOOLS_THING_CHECK_H
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 struct Thing;
 
@@ -202,14 +204,20 @@ void CheckThings();
 // Called by the checks and the reports: the name a report gives a type.
 const char *CheckTypeName(int16_t type);
 
+// Called by the reports: the place and message of a problem as the text
+// report gives them after its severity and check.
+constexpr int problemTextSize = 256;
+void FormatProblemText(char *text, size_t size, const ThingProblem *problem);
+
 // Called by RunThingCheck: print thingCheck as the text report or as one JSON
-// document. Cannot fail.
+// document into out; forPage writes "</" as "<\/", for a page's script
+// element. Cannot fail.
 void PrintCheckText();
-void PrintCheckJson();
+void PrintCheckJson(FILE *out, bool forPage);
 
 // Called by RunGrix for CHECK_THINGS after FindLevelLumps: the check from the
 // open WAD and the thing file inputFileName to the report. Returns exitSuccess, or exitCheckErrors when a
 // problem is an error; a failure ends the run through ProgramError.
-int RunThingCheck(const char *inputFileName);
+int RunThingCheck(const char *wadFileName, const char *inputFileName);
 
 #endif

@@ -3,7 +3,7 @@
 #ifndef MOLV_GRIX_HTML_CHECK_H
 #define MOLV_GRIX_HTML_CHECK_H
 
-#include "grix/html_report.h"
+#include "tools/html_report.h"
 
 struct SkillTotals;
 
@@ -16,8 +16,8 @@ void TakeSkills(HtmlSkill *skills, const SkillTotals *totals);
 void TakeCheckedLevel(HtmlLevel &level);
 
 // Called by CHECK_THINGS with --html once the level is checked: writes the
-// page of the level of wadName, with the means of the WAD's levels, to fileName. A file
-// that cannot be written ends the run through ProgramError.
+// page of the level of wadName, with the means of the WAD's levels, to
+// fileName. A file that cannot be written ends the run through ProgramError.
 void WriteThingCheckPage(const char *fileName, const char *wadName);
 
 #endif

@@ -2,7 +2,7 @@
 // The level's map on the check report's page: its linedefs, a marker per
 // thing and a ring per problem, as inline SVG.
 #include "catalogue/catalogue.h"
-#include "grix/html_report.h"
+#include "tools/html_report.h"
 #include "things/things.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // linedefs, its things with the games they appear in, the problems and the
 // balance of each skill.
 #include "base/errors.h"
-#include "grix/html_check.h"
-#include "grix/html_report.h"
+#include "tools/html_check.h"
+#include "tools/html_report.h"
 #include "things/things.h"
 #include "tools/grix.h"
 #include "tools/thing_check.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The check report's page: the game buttons, the list of levels, each level's
 // map, problems and balance, the damage model, the JSON report and the script.
-#include "grix/html_report.h"
+#include "tools/html_report.h"
 #include "things/things.h"
 
 #include <algorithm>
