@@ -155,6 +155,8 @@ void PrintCheckJson(FILE *out, bool forPage)
 int RunThingCheck(const char *wadFileName, const char *inputFileName)
 {
     LoadOtherLumps();
+    if (htmlReportName != nullptr)
+        GatherWadMeans();
     CloseWad();
     LoadLevelMap();
     if (jsonReport)

@@ -73,6 +73,9 @@ void FindLevelLumps(int16_t game, int16_t levelNumber, const char *wadFileName);
 // Called by FindLevelLumps and ListLevels: collects into levelLumps a level
 // marker and the level's lumps after it. Cannot fail.
 void GatherLevelLumps(const LumpEntry *marker);
+// Called by LIST_LEVELS and the HTML report: whether a lump name is a level
+// marker, ExMy of Doom 1 IWADs or MAPxx of Doom II IWADs.
+bool IsLevelMarker(const char *name);
 // Called by LIST_LEVELS: prints one line per level marker of the open WAD,
 // wadFileName, or a line saying it has none.
 void ListLevels(const char *wadFileName);

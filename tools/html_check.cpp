@@ -8,6 +8,7 @@
 #include "things/things.h"
 #include "tools/grix.h"
 #include "tools/thing_check.h"
+#include "wad/wad.h"
 
 #include <cstring>
 
@@ -85,11 +86,65 @@ void TakeCheckedLevel(HtmlLevel &level)
     TakeSkills(level.coop, thingCheck.coop);
 }
 
+// The page of CHECK_THINGS. GatherWadMeans sets its means, while the WAD is
+// open; WriteThingCheckPage the rest.
+static HtmlReport thingCheckPage;
+
+// A level's own things, or none when its THINGS lump cannot be read as
+// things: the mean then leaves the level out rather than fail the check of
+// another one.
+static int32_t ReadLevelThings(const Thing **&things)
+{
+    if (levelLumps.thingsIndex < 0)
+        return 0;
+    const LumpEntry *lump = levelLumps.lumps[levelLumps.thingsIndex].entry;
+    if (lump->size <= 0 || lump->size % 10 != 0 || lump->offset < 0 || lumpDirectory.fileSize < 0 ||
+        int64_t{lump->offset} + lump->size > lumpDirectory.fileSize)
+        return 0;
+    uint8_t *bytes = static_cast<uint8_t *>(MustAlloc(static_cast<size_t>(lump->size)));
+    SeekWad(lump->offset);
+    ReadWadBytes(bytes, lump->size);
+    int32_t count = lump->size / 10;
+    Thing *records = static_cast<Thing *>(MustAlloc(sizeof(Thing) * static_cast<size_t>(count)));
+    things = static_cast<const Thing **>(MustAlloc(sizeof(Thing *) * static_cast<size_t>(count)));
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t *at = bytes + 10 * i;
+        int16_t fields[5];
+        for (int field = 0; field < 5; ++field)
+            fields[field] = static_cast<int16_t>(at[2 * field] | at[2 * field + 1] << 8);
+        records[i] = Thing{fields[0], fields[1], fields[2], fields[3], fields[4], nullptr};
+        things[i] = &records[i];
+    }
+    return count;
+}
+
+void GatherWadMeans()
+{
+    LevelLumps checkedLevel = levelLumps;
+    for (const LumpEntry *entry = lumpDirectory.firstLump; entry != nullptr; entry = entry->next) {
+        if (!IsLevelMarker(entry->name))
+            continue;
+        GatherLevelLumps(entry);
+        const Thing **things = nullptr;
+        int32_t count = ReadLevelThings(things);
+        if (count == 0)
+            continue;
+        SkillTotals singleTotals[5], coopTotals[5];
+        AddUpSkills(things, count, singleTotals, coopTotals);
+        HtmlSkill single[5], coop[5];
+        TakeSkills(single, singleTotals);
+        TakeSkills(coop, coopTotals);
+        AddLevelToMeans(thingCheckPage, single, coop);
+    }
+    FinishWadMeans(thingCheckPage);
+    levelLumps = checkedLevel;
+}
+
 void WriteThingCheckPage(const char *fileName, const char *wadName)
 {
     HtmlLevel level{};
     TakeCheckedLevel(level);
-    HtmlReport report{};
+    HtmlReport &report = thingCheckPage;
     report.wadName = wadName;
     report.numLevels = 1;
     report.levels = &level;

@@ -15,6 +15,11 @@ void TakeSkills(HtmlSkill *skills, const SkillTotals *totals);
 // of their own. Cannot fail but for memory.
 void TakeCheckedLevel(HtmlLevel &level);
 
+// Called by CHECK_THINGS with --html while the WAD is open: the means of
+// the ratios of the WAD's levels, each from its own THINGS lump. Cannot
+// fail but for a failed read.
+void GatherWadMeans();
+
 // Called by CHECK_THINGS with --html once the level is checked: writes the
 // page of the level of wadName, with the means of the WAD's levels, to
 // fileName. A file that cannot be written ends the run through ProgramError.

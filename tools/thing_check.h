@@ -170,6 +170,11 @@ struct SkillTotals {
     int64_t armour;
 };
 
+// Called by CheckThings and by the HTML report for the WAD's other levels:
+// the totals of each skill of the count things, single player and
+// co-operative. Cannot fail.
+void AddUpSkills(const Thing *const *things, int32_t count, SkillTotals *single, SkillTotals *coop);
+
 struct ThingProblem {
     bool error;
     const char *check;          // the check's name, as reports give it
