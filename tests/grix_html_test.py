@@ -60,6 +60,14 @@ def case_dom(grix, folder):
         check(browser_page.evaluate(session, "document.documentElement.dataset.game") == "single-3",
               "the page should open on single-3")
         expect_markers(session, things, "single-3")
+        # molv's colours: player starts green, monsters red, the rest white.
+        colours = browser_page.evaluate(session, "[...document.querySelectorAll('[data-thing]')].map(e => "
+                                                 "getComputedStyle(e).stroke)")
+        for index, thing in enumerate(things):
+            kind = thing[3]
+            wanted = "rgb(0, 170, 0)" if 1 <= kind <= 4 else "rgb(170, 0, 0)" if kind in (
+                7, 9, 58, 3001, 3002, 3003, 3004, 3005, 3006) else "rgb(255, 255, 255)"
+            check(colours[index] == wanted, "thing %d (type %d) drawn in %s" % (index, kind, colours[index]))
         for game in fixtures.GAMES:
             browser_page.evaluate(session, "document.querySelector('button[data-game=\"%s\"]').click()" % game)
             check(browser_page.evaluate(session, "document.documentElement.dataset.game") == game,

@@ -32,8 +32,8 @@ svg.map { flex: 1 1 auto; min-width: 0; width: 100%; height: 70vh; background: #
 svg.map path { fill: none; vector-effect: non-scaling-stroke; shape-rendering: crispEdges; }
 .one-sided { stroke: #fff; }
 .two-sided { stroke: #707070; }
-.c2 { stroke: #00aa00; } .c4 { stroke: #aa0000; } .c15 { stroke: #fff; }
 [data-thing] { stroke: #fff; stroke-width: 2; }
+.c2 { stroke: #00aa00; } .c4 { stroke: #aa0000; }
 .off { display: none; }
 .rings circle { fill: none; stroke-width: 2; vector-effect: non-scaling-stroke; }
 circle.error { stroke: #ff3030; } circle.warning { stroke: #ffc000; }
