@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The check report's page: the game buttons, the list of levels, each level's
 // map, problems and balance, the damage model, the JSON report and the script.
-#include "tools/html_report.h"
-#include "things/things.h"
+#include "grix/html_report.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+
+OutputFile reportPage;
 
 static const char *const modeNames[2] = {"single", "coop"};
 static const char *const modeTitles[2] = {"Single player", "Co-operative"};
@@ -74,57 +75,57 @@ static double MeanRatio(const HtmlMean &mean, int which)
 
 static void WriteGameButtons()
 {
-    fputs("<nav class=\"games\" aria-label=\"game\">\n", dataFile);
+    fputs("<nav class=\"games\" aria-label=\"game\">\n", reportPage.stream);
     for (int mode = 0; mode < 2; ++mode) {
-        fprintf(dataFile, "<span>%s, skill</span>", modeTitles[mode]);
+        fprintf(reportPage.stream, "<span>%s, skill</span>", modeTitles[mode]);
         for (int skill = 1; skill <= 5; ++skill)
-            fprintf(dataFile, "<button type=\"button\" data-game=\"%s-%d\" aria-pressed=\"%s\">%d</button>",
+            fprintf(reportPage.stream, "<button type=\"button\" data-game=\"%s-%d\" aria-pressed=\"%s\">%d</button>",
                     modeNames[mode], skill, mode == 0 && skill == 3 ? "true" : "false", skill);
-        fputs("\n", dataFile);
+        fputs("\n", reportPage.stream);
     }
     fputs("<button type=\"button\" data-game=\"deathmatch\" aria-pressed=\"false\">Deathmatch</button>\n"
           "<span class=\"legend\"><i class=\"k2\"></i>player starts <i class=\"k4\"></i>monsters "
           "<i class=\"k15\"></i>other things <i class=\"ke\"></i>error <i class=\"kw\"></i>warning</span>\n"
           "</nav>\n",
-          dataFile);
+          reportPage.stream);
 }
 
 static void WriteLevelList(const HtmlReport &report)
 {
     fputs("<nav class=\"levels\" aria-label=\"levels\"><table>\n"
           "<tr><th>level</th><th>things</th><th>errors</th><th>warnings</th></tr>\n",
-          dataFile);
+          reportPage.stream);
     for (int32_t i = 0; i < report.numLevels; ++i) {
         const HtmlLevel &level = report.levels[i];
-        fprintf(dataFile,
+        fprintf(reportPage.stream,
                 "<tr><td><a href=\"#level-%s\" data-open-level=\"%s\">%s</a></td><td>%d</td>"
                 "<td class=\"%s\">%d</td><td class=\"%s\">%d</td></tr>\n",
                 level.name, level.name, level.name, level.numThings, level.errors > 0 ? "error" : "",
                 level.errors, level.warnings > 0 ? "warning" : "", level.warnings);
     }
-    fputs("</table></nav>\n", dataFile);
+    fputs("</table></nav>\n", reportPage.stream);
 }
 
 static void WriteProblemList(const HtmlLevel &level)
 {
-    fputs("<ol class=\"problems\" start=\"0\">\n", dataFile);
+    fputs("<ol class=\"problems\" start=\"0\">\n", reportPage.stream);
     for (int32_t k = 0; k < level.numProblems; ++k) {
         const HtmlProblem &problem = level.problems[k];
         const char *severity = problem.error ? "error" : "warning";
-        fprintf(dataFile, "<li data-problem-item=\"%d\" class=\"%s\"", k, severity);
+        fprintf(reportPage.stream, "<li data-problem-item=\"%d\" class=\"%s\"", k, severity);
         if (problem.thing >= 0) {
             const HtmlThing &thing = level.things[problem.thing];
-            fprintf(dataFile, " data-x=\"%d\" data-y=\"%d\" tabindex=\"0\"", thing.x, -thing.y);
+            fprintf(reportPage.stream, " data-x=\"%d\" data-y=\"%d\" tabindex=\"0\"", thing.x, -thing.y);
         }
-        fprintf(dataFile, "><b>%s</b> <code>", severity);
+        fprintf(reportPage.stream, "><b>%s</b> <code>", severity);
         WriteHtmlText(problem.check);
-        fputs("</code> ", dataFile);
+        fputs("</code> ", reportPage.stream);
         WriteHtmlText(problem.text);
-        fputs("</li>\n", dataFile);
+        fputs("</li>\n", reportPage.stream);
     }
     if (level.numProblems == 0)
-        fputs("<li class=\"none\">No problems.</li>\n", dataFile);
-    fputs("</ol>\n", dataFile);
+        fputs("<li class=\"none\">No problems.</li>\n", reportPage.stream);
+    fputs("</ol>\n", reportPage.stream);
 }
 
 // The damage ratio of each skill beside the WAD's mean, as bars.
@@ -135,26 +136,26 @@ static void WriteChart(const HtmlSkill *skills, const HtmlMean *means, bool have
         top = std::max({top, skills[i].damagePerHealth, haveMeans ? means[i].damagePerHealth : 0.0});
     fputs("<svg class=\"chart\" viewBox=\"0 0 500 190\" role=\"img\" "
           "aria-label=\"ammunition damage per monster health, by skill\">\n",
-          dataFile);
+          reportPage.stream);
     for (int i = 0; i < 5; ++i) {
         int x = 20 + i * 96;
         for (int bar = 0; bar < (haveMeans ? 2 : 1); ++bar) {
             double value = bar == 0 ? skills[i].damagePerHealth : means[i].damagePerHealth;
             int height = top > 0 ? static_cast<int>(value / top * 140 + 0.5) : 0;
-            fprintf(dataFile,
+            fprintf(reportPage.stream,
                     "<rect class=\"%s\" x=\"%d\" y=\"%d\" width=\"36\" height=\"%d\"/>"
                     "<text x=\"%d\" y=\"%d\">%.2f</text>\n",
                     bar == 0 ? "level" : "mean", x + bar * 38, 160 - height, height, x + bar * 38 + 18,
                     154 - height, value);
         }
-        fprintf(dataFile, "<text class=\"skill\" x=\"%d\" y=\"180\">skill %d</text>\n", x + 37, i + 1);
+        fprintf(reportPage.stream, "<text class=\"skill\" x=\"%d\" y=\"180\">skill %d</text>\n", x + 37, i + 1);
     }
-    fputs("</svg>\n", dataFile);
+    fputs("</svg>\n", reportPage.stream);
 }
 
 static void WriteHalves(int64_t halves)
 {
-    fprintf(dataFile, "%lld%s", static_cast<long long>(halves / 2), halves % 2 != 0 ? ".5" : "");
+    fprintf(reportPage.stream, "%lld%s", static_cast<long long>(halves / 2), halves % 2 != 0 ? ".5" : "");
 }
 
 static void WriteBalanceTable(const HtmlSkill *skills, const HtmlMean *means, bool haveMeans, int mode)
@@ -162,24 +163,24 @@ static void WriteBalanceTable(const HtmlSkill *skills, const HtmlMean *means, bo
     fputs("<table class=\"figures\">\n<tr><th>skill</th><th>kills</th><th>monster health</th>"
           "<th>ammo damage</th><th>damage / health</th><th>WAD mean</th><th>health / monster</th>"
           "<th>WAD mean</th><th>armour / monster</th><th>WAD mean</th></tr>\n",
-          dataFile);
+          reportPage.stream);
     for (int i = 0; i < 5; ++i) {
         const HtmlSkill &skill = skills[i];
-        fprintf(dataFile, "<tr data-skill=\"%s-%d\"%s><td>%d</td><td>%d</td><td>%lld</td><td>", modeNames[mode],
+        fprintf(reportPage.stream, "<tr data-skill=\"%s-%d\"%s><td>%d</td><td>%d</td><td>%lld</td><td>", modeNames[mode],
                 i + 1, mode == 0 && i == 2 ? " class=\"chosen\"" : "", i + 1, skill.kills,
                 static_cast<long long>(skill.monsterHealth));
         WriteHalves(skill.ammoDamageHalves);
-        fputs("</td>", dataFile);
+        fputs("</td>", reportPage.stream);
         for (int which = 0; which < 3; ++which) {
-            fprintf(dataFile, "<td data-ratio=\"%s\">%.2f</td>", ratioKeys[which], Ratio(skill, which));
+            fprintf(reportPage.stream, "<td data-ratio=\"%s\">%.2f</td>", ratioKeys[which], Ratio(skill, which));
             if (haveMeans && means[i].levels > 0)
-                fprintf(dataFile, "<td data-mean=\"%s\">%.2f</td>", ratioKeys[which], MeanRatio(means[i], which));
+                fprintf(reportPage.stream, "<td data-mean=\"%s\">%.2f</td>", ratioKeys[which], MeanRatio(means[i], which));
             else
-                fprintf(dataFile, "<td data-mean=\"%s\">&ndash;</td>", ratioKeys[which]);
+                fprintf(reportPage.stream, "<td data-mean=\"%s\">&ndash;</td>", ratioKeys[which]);
         }
-        fputs("</tr>\n", dataFile);
+        fputs("</tr>\n", reportPage.stream);
     }
-    fputs("</table>\n", dataFile);
+    fputs("</table>\n", reportPage.stream);
 }
 
 static void WriteBalance(const HtmlReport &report, const HtmlLevel &level)
@@ -187,29 +188,29 @@ static void WriteBalance(const HtmlReport &report, const HtmlLevel &level)
     for (int mode = 0; mode < 2; ++mode) {
         const HtmlSkill *skills = mode == 0 ? level.single : level.coop;
         const HtmlMean *means = mode == 0 ? report.meanSingle : report.meanCoop;
-        fprintf(dataFile, "<div class=\"balance %s\">\n<h3>%s: ammunition damage per monster health</h3>\n",
+        fprintf(reportPage.stream, "<div class=\"balance %s\">\n<h3>%s: ammunition damage per monster health</h3>\n",
                 modeNames[mode], modeTitles[mode]);
         WriteChart(skills, means, report.haveMeans);
         WriteBalanceTable(skills, means, report.haveMeans, mode);
-        fputs("</div>\n", dataFile);
+        fputs("</div>\n", reportPage.stream);
     }
     fputs("<p class=\"balance deathmatch\">A deathmatch game counts no kills: the tables are those of "
           "single player and co-operative games.</p>\n",
-          dataFile);
+          reportPage.stream);
 }
 
 static void WriteLevel(const HtmlReport &report, const HtmlLevel &level)
 {
-    fprintf(dataFile,
+    fprintf(reportPage.stream,
             "<section class=\"level\" data-level=\"%s\" id=\"level-%s\">\n<h2>%s</h2>\n"
             "<p>%d things, %d linedefs; %d error%s, %d warning%s.</p>\n<div class=\"view\">\n",
             level.name, level.name, level.name, level.numThings, level.numLines, level.errors,
             level.errors == 1 ? "" : "s", level.warnings, level.warnings == 1 ? "" : "s");
     WriteLevelMap(level);
     WriteProblemList(level);
-    fputs("</div>\n", dataFile);
+    fputs("</div>\n", reportPage.stream);
     WriteBalance(report, level);
-    fputs("</section>\n", dataFile);
+    fputs("</section>\n", reportPage.stream);
 }
 
 static void WriteModel(const HtmlReport &report)
@@ -221,44 +222,44 @@ static void WriteModel(const HtmlReport &report)
           "(7 pellets), a rocket 90 on a direct hit plus 128 of blast, a cell 22.5 (plasma). Health and "
           "armour are what the pickups give a player who has none. Left out: monsters that spawn or revive "
           "others, splash damage on groups, and monsters fighting one another.</p>\n",
-          dataFile);
+          reportPage.stream);
     if (report.haveMeans)
         fputs("<p>A WAD mean is the mean of the ratios of the WAD's levels that have a monster on that "
               "skill, each level checked with its own things.</p>\n",
-              dataFile);
+              reportPage.stream);
     else
-        fputs("<p>The WAD means are absent from this report.</p>\n", dataFile);
+        fputs("<p>The WAD means are absent from this report.</p>\n", reportPage.stream);
     fputs("<p>The map is drawn with the mouse: the wheel zooms, dragging moves it; a problem in the list "
           "centres the map on its thing. Deathmatch shows the things of skill 3, the engine's default.</p>\n"
           "</section>\n",
-          dataFile);
+          reportPage.stream);
 }
 
 void BeginHtmlReport(const char *fileName, const HtmlReport &report)
 {
-    CreateOutputFile(fileName);
+    OpenOutputFile(reportPage, fileName);
     const char *title = report.wholeWad || report.numLevels != 1 ? "all levels" : report.levels[0].name;
     fputs("<!DOCTYPE html>\n<html lang=\"en\" data-game=\"single-3\">\n<head>\n<meta charset=\"utf-8\">\n"
           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>",
-          dataFile);
-    fprintf(dataFile, "Check of %s, ", title);
+          reportPage.stream);
+    fprintf(reportPage.stream, "Check of %s, ", title);
     WriteHtmlText(report.wadName);
-    fprintf(dataFile, "</title>\n<style>\n%s</style>\n</head>\n<body>\n<header>\n<h1>Check of %s, <code>", reportStyle,
+    fprintf(reportPage.stream, "</title>\n<style>\n%s</style>\n</head>\n<body>\n<header>\n<h1>Check of %s, <code>", reportStyle,
             title);
     WriteHtmlText(report.wadName);
-    fputs("</code></h1>\n", dataFile);
+    fputs("</code></h1>\n", reportPage.stream);
     WriteGameButtons();
-    fputs("</header>\n<main>\n", dataFile);
+    fputs("</header>\n<main>\n", reportPage.stream);
     if (report.wholeWad)
         WriteLevelList(report);
     for (int32_t i = 0; i < report.numLevels; ++i)
         WriteLevel(report, report.levels[i]);
     WriteModel(report);
-    fputs("</main>\n<script type=\"application/json\" id=\"report\">", dataFile);
+    fputs("</main>\n<script type=\"application/json\" id=\"report\">", reportPage.stream);
 }
 
 void EndHtmlReport()
 {
-    fprintf(dataFile, "</script>\n<script>\n%s</script>\n</body>\n</html>\n", reportScript);
-    CloseDataFile();
+    fprintf(reportPage.stream, "</script>\n<script>\n%s</script>\n</body>\n</html>\n", reportScript);
+    CloseOutputFile(reportPage);
 }

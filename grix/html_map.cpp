@@ -2,8 +2,7 @@
 // The level's map on the check report's page: its linedefs, a marker per
 // thing and a ring per problem, as inline SVG.
 #include "catalogue/catalogue.h"
-#include "tools/html_report.h"
-#include "things/things.h"
+#include "grix/html_report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,19 +47,19 @@ static void WriteViewBox(const HtmlLevel &level)
     }
     int32_t marginX = Margin(maxX - minX), marginY = Margin(maxY - minY);
     // SVG's y grows downwards: the map is written with y negated.
-    fprintf(dataFile, " viewBox=\"%d %d %d %d\"", minX - marginX, -maxY - marginY, maxX - minX + 2 * marginX,
+    fprintf(reportPage.stream, " viewBox=\"%d %d %d %d\"", minX - marginX, -maxY - marginY, maxX - minX + 2 * marginX,
             maxY - minY + 2 * marginY);
 }
 
 static void WriteLines(const HtmlLevel &level, bool twoSided)
 {
-    fprintf(dataFile, "<path class=\"%s\" d=\"", twoSided ? "two-sided" : "one-sided");
+    fprintf(reportPage.stream, "<path class=\"%s\" d=\"", twoSided ? "two-sided" : "one-sided");
     for (int32_t i = 0; i < level.numLines; ++i) {
         const HtmlLine &line = level.lines[i];
         if (line.twoSided == twoSided)
-            fprintf(dataFile, "M%d %d %d %d", line.x1, -line.y1, line.x2, -line.y2);
+            fprintf(reportPage.stream, "M%d %d %d %d", line.x1, -line.y1, line.x2, -line.y2);
     }
-    fputs("\"/>\n", dataFile);
+    fputs("\"/>\n", reportPage.stream);
 }
 
 static bool HasFacing(int16_t type)
@@ -74,19 +73,19 @@ static void WriteMarker(const HtmlThing &thing, int32_t index)
     // 32,767 things must stay under 3 MB.
     int colour = ThingMarkerColour(thing.type);
     bool shown = (thing.games & openingGameBit) != 0;
-    fprintf(dataFile, "<path data-thing=\"%d\" data-g=\"%u\"", index, thing.games);
+    fprintf(reportPage.stream, "<path data-thing=\"%d\" data-g=\"%u\"", index, thing.games);
     if (colour != 15)
-        fprintf(dataFile, " class=\"c%d%s\"", colour, shown ? "" : " off");
+        fprintf(reportPage.stream, " class=\"c%d%s\"", colour, shown ? "" : " off");
     else if (!shown)
-        fputs(" class=\"off\"", dataFile);
-    fprintf(dataFile, " d=\"M%d %dh%dm%d %dv%d", thing.x - crossHalf, -thing.y, 2 * crossHalf, -crossHalf,
+        fputs(" class=\"off\"", reportPage.stream);
+    fprintf(reportPage.stream, " d=\"M%d %dh%dm%d %dv%d", thing.x - crossHalf, -thing.y, 2 * crossHalf, -crossHalf,
             -crossHalf, 2 * crossHalf);
     if (HasFacing(thing.type)) {
         double radians = thing.angle * M_PI / 180.0;
-        fprintf(dataFile, "m0 %dl%ld %ld", -crossHalf, std::lround(facingLength * std::cos(radians)),
+        fprintf(reportPage.stream, "m0 %dl%ld %ld", -crossHalf, std::lround(facingLength * std::cos(radians)),
                 std::lround(-facingLength * std::sin(radians)));
     }
-    fputs("\"/>\n", dataFile);
+    fputs("\"/>\n", reportPage.stream);
 }
 
 // Text of a message in an element or an attribute.
@@ -94,44 +93,44 @@ void WriteHtmlText(const char *text)
 {
     for (const char *c = text; *c != '\0'; ++c) {
         switch (*c) {
-        case '<': fputs("&lt;", dataFile); break;
-        case '>': fputs("&gt;", dataFile); break;
-        case '&': fputs("&amp;", dataFile); break;
-        case '"': fputs("&quot;", dataFile); break;
-        default: putc(*c, dataFile);
+        case '<': fputs("&lt;", reportPage.stream); break;
+        case '>': fputs("&gt;", reportPage.stream); break;
+        case '&': fputs("&amp;", reportPage.stream); break;
+        case '"': fputs("&quot;", reportPage.stream); break;
+        default: putc(*c, reportPage.stream);
         }
     }
 }
 
 static void WriteRings(const HtmlLevel &level)
 {
-    fputs("<g class=\"rings\">\n", dataFile);
+    fputs("<g class=\"rings\">\n", reportPage.stream);
     for (int32_t k = 0; k < level.numProblems; ++k) {
         const HtmlProblem &problem = level.problems[k];
         if (problem.thing < 0)
             continue;
         const HtmlThing &thing = level.things[problem.thing];
-        fprintf(dataFile, "<circle data-problem=\"%d\" class=\"%s\" cx=\"%d\" cy=\"%d\" r=\"%d\"><title>", k,
+        fprintf(reportPage.stream, "<circle data-problem=\"%d\" class=\"%s\" cx=\"%d\" cy=\"%d\" r=\"%d\"><title>", k,
                 problem.error ? "error" : "warning", thing.x, -thing.y, ringRadius);
         WriteHtmlText(problem.check);
-        fputs(": ", dataFile);
+        fputs(": ", reportPage.stream);
         WriteHtmlText(problem.text);
-        fputs("</title></circle>\n", dataFile);
+        fputs("</title></circle>\n", reportPage.stream);
     }
-    fputs("</g>\n", dataFile);
+    fputs("</g>\n", reportPage.stream);
 }
 
 void WriteLevelMap(const HtmlLevel &level)
 {
-    fputs("<svg class=\"map\" preserveAspectRatio=\"xMidYMid meet\"", dataFile);
+    fputs("<svg class=\"map\" preserveAspectRatio=\"xMidYMid meet\"", reportPage.stream);
     WriteViewBox(level);
-    fprintf(dataFile, " role=\"img\" aria-label=\"map of %s\">\n", level.name);
+    fprintf(reportPage.stream, " role=\"img\" aria-label=\"map of %s\">\n", level.name);
     WriteLines(level, true);
     WriteLines(level, false);
-    fputs("<g class=\"things\">\n", dataFile);
+    fputs("<g class=\"things\">\n", reportPage.stream);
     for (int32_t i = 0; i < level.numThings; ++i)
         WriteMarker(level.things[i], i);
-    fputs("</g>\n", dataFile);
+    fputs("</g>\n", reportPage.stream);
     WriteRings(level);
-    fputs("</svg>\n", dataFile);
+    fputs("</svg>\n", reportPage.stream);
 }

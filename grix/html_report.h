@@ -17,6 +17,8 @@
 #ifndef MOLV_GRIX_HTML_REPORT_H
 #define MOLV_GRIX_HTML_REPORT_H
 
+#include "base/output_path.h"
+
 #include <cstdint>
 
 struct HtmlLine {
@@ -90,10 +92,14 @@ void SetSkillRatios(HtmlSkill &skill);
 void AddLevelToMeans(HtmlReport &report, const HtmlSkill *single, const HtmlSkill *coop);
 void FinishWadMeans(HtmlReport &report);
 
+// The page being written. Set by BeginHtmlReport, ended by EndHtmlReport;
+// the writer's parts write to its stream.
+extern OutputFile reportPage;
+
 // Called by CHECK_THINGS and CHECK_WAD with --html: writes the page to
-// fileName through the data file's writer (never half-written), up to the
+// fileName as every output is written (never half-written), up to the
 // element that holds the JSON report, which the caller then writes into
-// dataFile with "</" as "<\/"; EndHtmlReport ends the page and moves it
+// reportPage.stream with "</" as "<\/"; EndHtmlReport ends the page and moves it
 // over its target. A failure ends the run with "unable to create output
 // file" or "error writing output file".
 void BeginHtmlReport(const char *fileName, const HtmlReport &report);
@@ -102,7 +108,7 @@ void EndHtmlReport();
 // Called by the writer: the level's map as SVG with its markers and rings.
 void WriteLevelMap(const HtmlLevel &level);
 
-// Called by the writer's parts: text as HTML, into the data file.
+// Called by the writer's parts: text as HTML, into the page.
 void WriteHtmlText(const char *text);
 
 // Called by the writer: the style sheet and the script of the page.

@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The reports of CHECK_THINGS: a text table with one line per problem, or
-// one JSON document; and the run of the command from the WAD to its report.
-#include "base/errors.h"
-#include "tools/html_check.h"
+// one JSON document.
+#include "grix/html_check.h"
+#include "grix/thing_check.h"
 #include "things/things.h"
-#include "tools/grix.h"
-#include "tools/thing_check.h"
-#include "wad/wad.h"
+#include "wad/level_lumps.h"
 
 #include <cstdio>
 
@@ -150,25 +148,4 @@ void PrintCheckJson(FILE *out, bool forPage)
         fprintf(out, "}");
     }
     fprintf(out, "]}\n");
-}
-
-int RunThingCheck(const char *wadFileName, const char *inputFileName)
-{
-    LoadOtherLumps();
-    if (htmlReportName != nullptr)
-        GatherWadMeans();
-    CloseWad();
-    LoadLevelMap();
-    if (jsonReport)
-        ReadThingsFileQuietly(inputFileName);
-    else
-        ReadThingsFile(inputFileName);
-    CheckThings();
-    if (htmlReportName != nullptr)
-        WriteThingCheckPage(htmlReportName, wadFileName);
-    if (jsonReport)
-        PrintCheckJson(stdout, false);
-    else
-        PrintCheckText();
-    return thingCheck.errors > 0 ? exitCheckErrors : exitSuccess;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The style sheet and the script of the check report's page, written into it
 // whole: the page loads nothing from anywhere.
-#include "tools/html_report.h"
+#include "grix/html_report.h"
 
 // The marker colours are molv's (EGA green, red and white); lines keep one
 // pixel whatever the zoom, and sharp, so that the map reads as in the editor.

@@ -3,7 +3,7 @@
 #ifndef MOLV_GRIX_HTML_CHECK_H
 #define MOLV_GRIX_HTML_CHECK_H
 
-#include "tools/html_report.h"
+#include "grix/html_report.h"
 
 struct SkillTotals;
 

@@ -3,11 +3,15 @@
 // linedefs, its things with the games they appear in, the problems and the
 // balance of each skill.
 #include "base/errors.h"
-#include "tools/html_check.h"
-#include "tools/html_report.h"
+#include "grix/grix.h"
+#include "grix/html_check.h"
+#include "grix/html_report.h"
+#include "grix/map_grid.h"
+#include "grix/thing_check.h"
 #include "things/things.h"
-#include "tools/grix.h"
-#include "tools/thing_check.h"
+#include "wad/layout.h"
+#include "wad/level_lumps.h"
+#include "wad/level_map.h"
 #include "wad/wad.h"
 
 #include <cstring>
@@ -98,21 +102,15 @@ static int32_t ReadLevelThings(const Thing **&things)
     if (levelLumps.thingsIndex < 0)
         return 0;
     const LumpEntry *lump = levelLumps.lumps[levelLumps.thingsIndex].entry;
-    if (lump->size <= 0 || lump->size % 10 != 0 || lump->offset < 0 || lumpDirectory.fileSize < 0 ||
+    if (lump->size <= 0 || lump->size % thingRecordBytes != 0 || lump->offset < 0 || lumpDirectory.fileSize < 0 ||
         int64_t{lump->offset} + lump->size > lumpDirectory.fileSize)
         return 0;
-    uint8_t *bytes = static_cast<uint8_t *>(MustAlloc(static_cast<size_t>(lump->size)));
-    SeekWad(lump->offset);
-    ReadWadBytes(bytes, lump->size);
-    int32_t count = lump->size / 10;
+    const uint8_t *bytes = ReadLumpData(lump);
+    int32_t count = lump->size / thingRecordBytes;
     Thing *records = static_cast<Thing *>(MustAlloc(sizeof(Thing) * static_cast<size_t>(count)));
     things = static_cast<const Thing **>(MustAlloc(sizeof(Thing *) * static_cast<size_t>(count)));
     for (int32_t i = 0; i < count; ++i) {
-        const uint8_t *at = bytes + 10 * i;
-        int16_t fields[5];
-        for (int field = 0; field < 5; ++field)
-            fields[field] = static_cast<int16_t>(at[2 * field] | at[2 * field + 1] << 8);
-        records[i] = Thing{fields[0], fields[1], fields[2], fields[3], fields[4], nullptr};
+        DecodeThingRecord(bytes + thingRecordBytes * i, &records[i]);
         things[i] = &records[i];
     }
     return count;
@@ -149,6 +147,6 @@ void WriteThingCheckPage(const char *fileName, const char *wadName)
     report.numLevels = 1;
     report.levels = &level;
     BeginHtmlReport(fileName, report);
-    PrintCheckJson(dataFile, true);
+    PrintCheckJson(reportPage.stream, true);
     EndHtmlReport();
 }

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The run sequence of grix, its command line and usage text.
-#include "driver/command_line.h"
+#include "grix/grix.h"
+#include "grix/html_check.h"
 #include "base/errors.h"
+#include "base/output_path.h"
+#include "driver/command_line.h"
 #include "driver/settings.h"
+#include "grix/thing_check.h"
 #include "things/things.h"
-#include "tools/grix.h"
-#include "tools/thing_check.h"
+#include "wad/level_lumps.h"
+#include "wad/level_map.h"
 #include "wad/wad.h"
 
 #include <cstdio>
@@ -103,6 +107,29 @@ static void RefuseWritingSources()
         ProgramError("output file \"%s\" is the WAD file itself", output);
     if (runSettings.inputFileName != nullptr && NamesSameFile(runSettings.inputFileName, output))
         ProgramError("output file \"%s\" is the input file", output);
+}
+
+int RunThingCheck(const char *wadFileName, const char *inputFileName)
+{
+    LoadOtherLumps();
+    if (htmlReportName != nullptr)
+        GatherWadMeans();
+    CloseWad();
+    LoadLevelMap();
+    if (jsonReport)
+        ReadThingsFileQuietly(inputFileName);
+    else
+        ReadThingsFile(inputFileName);
+    CheckThings();
+    // Before the report, so that a page that cannot be written leaves one
+    // line of failure and no report that seems to have succeeded.
+    if (htmlReportName != nullptr)
+        WriteThingCheckPage(htmlReportName, wadFileName);
+    if (jsonReport)
+        PrintCheckJson(stdout, false);
+    else
+        PrintCheckText();
+    return thingCheck.errors > 0 ? exitCheckErrors : exitSuccess;
 }
 
 int RunGrix(int argumentCount, char **arguments)
