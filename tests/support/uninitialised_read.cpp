@@ -4,6 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+// The fault is the point: the compiler's warning of it stays quiet here.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 int main()
 {
     // malloc, not new: the block must come back unwritten, and neither
