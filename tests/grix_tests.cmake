@@ -13,7 +13,7 @@ find_package(nlohmann_json 3 REQUIRED)
 target_link_libraries(grix_tests PRIVATE molv_test_support molv_flags nlohmann_json::nlohmann_json)
 target_compile_definitions(grix_tests PRIVATE GRIX_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 add_dependencies(grix_tests grix molv-replay)
-gtest_discover_tests(grix_tests DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(grix_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS whole-program)
 # The checks' grids against the plain scans, called in the test's own process.
 add_executable(grix_check_grid_tests grix_check_grid_test.cpp)
 target_link_libraries(grix_check_grid_tests PRIVATE grix_check_reference molv_test_support molv_flags)
