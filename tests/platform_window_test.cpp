@@ -755,22 +755,23 @@ struct LayoutTest : WindowTest {
         EXPECT_FALSE(window.empty()) << Log();
         if (window.empty())
             return {};
-        RunProgram(xdotool, {"windowfocus", "--sync", window}, OnDisplay());
+        // One command of xdotool: the X server hands keys, moves and clicks
+        // to the program in the order they were made.
+        std::vector<std::string> command = {"windowfocus", "--sync", window};
         for (const std::string &key : keys) {
             if (key == "click" && !clicks.empty()) {
-                // The window lies at the screen's top left; a pixel of the
-                // picture is 2x2 window pixels.
+                // A pixel of the picture is 2x2 window pixels.
                 std::vector<int> at = clicks.front();
                 clicks.erase(clicks.begin());
-                RunProgram(xdotool, {"mousemove", "--window", window, std::to_string(2 * at[0] + 1),
-                                     std::to_string(2 * at[1] + 1), "click", "1"}, OnDisplay());
+                command.insert(command.end(), {"mousemove", "--window", window, std::to_string(2 * at[0] + 1),
+                                               std::to_string(2 * at[1] + 1), "click", "1"});
             } else if (key == "wheel-up" || key == "wheel-down") {
-                RunProgram(xdotool, {"click", key == "wheel-up" ? "4" : "5"}, OnDisplay());
+                command.insert(command.end(), {"click", key == "wheel-up" ? "4" : "5"});
             } else {
-                RunProgram(xdotool, {"key", key}, OnDisplay());
+                command.insert(command.end(), {"key", key});
             }
-            std::this_thread::sleep_for(100ms);
         }
+        RunProgram(xdotool, command, OnDisplay());
         EXPECT_TRUE(WaitFor(molv, 20s)) << Log();
         EXPECT_EQ(molv.exitCode, 0) << Log();
         Stop(molv);
