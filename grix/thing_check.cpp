@@ -123,7 +123,7 @@ void CheckThings(const LevelRules &rules)
     // nothing from there on counts or is checked but the file's own lines.
     int32_t loaded = rules.doom1 ? LoadedThings(checkedThings, count) : count;
     thingCheck = ThingCheck{};
-    AddUpSkills(loaded);
+    AddUpSkills(checkedThings, loaded, thingCheck.single, thingCheck.coop);
     for (int32_t i = 0; i < loaded; ++i) {
         int16_t type = checkedThings[i]->type;
         if (IsPlayerStart(type))

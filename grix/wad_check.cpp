@@ -33,7 +33,7 @@ static void CheckWadLevel(const LumpEntry *marker, bool json, bool first)
     NoteExtractedLines(thingList.count);
     CheckThings(LevelRules{marker->name[0] == 'E', lumpDirectory.firstLump, lumpDirectory.pwad});
     if (json)
-        PrintLevelJson(first);
+        PrintLevelJson(stdout, first, false);
     else
         PrintLevelText();
 }

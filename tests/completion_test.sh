@@ -56,7 +56,9 @@ check "" grix doom.wad EXTRACT_THINGS 1 1 things.dat ""
 check "CHECK_THINGS CHECK_WAD" grix doom.wad "ch"
 check "--json" grix doom.wad check_wad E1M1 "-"
 check "" grix doom.wad CHECK_WAD "e"
-check "--json" grix doom.wad check_things 1 1 things.dat ""
+check "--html --json" grix doom.wad check_things 1 1 things.dat ""
+check "notes.txt" grix doom.wad check_things 1 1 things.dat --json --html "n"
+check "--html --json" grix doom.wad check_things 1 1 things.dat --html r.html ""
 check "" grix doom.wad LIST_LEVELS ""
 
 # molv-replay: its options, their values, then the editor's arguments.
