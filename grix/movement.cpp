@@ -11,12 +11,26 @@
 #include <algorithm>
 #include <cstdlib>
 
+// A linedef as the tests of a mover's squares read it.
+struct NearLine {
+    int32_t linedef;
+    int64_t left, right, bottom, top;   // its box, in 16.16
+    int64_t x1, y1;                     // its start, in 16.16
+    int64_t dx, dy;                     // from start to end, in whole units
+    int32_t front, back;                // the sectors of its sides
+    bool wall;                          // one-sided, impassable or of no sector
+    bool blocksMonsters;
+};
+
 // The linedefs and solid things that a mover's start and steps may touch,
-// each once, gathered for each mover by GatherNear and read by TestLines and
-// TestThings; seen holds for each linedef the gathering that last took it.
+// each once, gathered for each mover by GatherNearLines and GatherNearThings
+// and read by TestLines and TestThings; records holds every linedef of the
+// level as they read it, made once by PrepareMovementTest, and seen for each
+// linedef the gathering that last took it.
 struct NearLines {
     int32_t count;
-    int32_t *linedefs;
+    const NearLine **lines;
+    NearLine *records;
     uint32_t *seen;
     uint32_t gathering;
     int32_t thingCount;
@@ -29,6 +43,8 @@ constexpr int64_t fracUnit = 65536;
 constexpr int64_t diagonal = 47000;     // the engine's step on each axis of a diagonal, per unit of speed
 constexpr int32_t maxStep = 24;
 
+static NearLine NearLineOf(int32_t linedef);
+
 template <typename T> static T *Values(int32_t count)
 {
     return static_cast<T *>(MustAlloc(sizeof(T) * static_cast<size_t>(std::max(count, 1))));
@@ -36,8 +52,10 @@ template <typename T> static T *Values(int32_t count)
 
 void PrepareMovementTest(const Thing *const *things, int32_t count)
 {
-    nearLines = NearLines{0, Values<int32_t>(levelMap.numLinedefs), Values<uint32_t>(levelMap.numLinedefs), 0, 0,
-                          Values<int32_t>(count)};
+    nearLines = NearLines{0, Values<const NearLine *>(levelMap.numLinedefs), Values<NearLine>(levelMap.numLinedefs),
+                          Values<uint32_t>(levelMap.numLinedefs), 0, 0, Values<int32_t>(count)};
+    for (int32_t linedef = 0; linedef < levelMap.numLinedefs; ++linedef)
+        nearLines.records[linedef] = NearLineOf(linedef);
     std::fill(nearLines.seen, nearLines.seen + std::max(levelMap.numLinedefs, 1), 0u);
     BuildSolidThings(things, count);
 }
@@ -52,25 +70,19 @@ static int PointSide(int64_t x, int64_t y, int64_t x1, int64_t y1, int64_t dx, i
 
 // The engine's test of a box against a linedef: the box must reach into the
 // linedef's own box, and then its corners must not all lie on one side.
-static bool BoxTouchesLine(int64_t left, int64_t right, int64_t bottom, int64_t top, int32_t linedef)
+static bool BoxTouchesLine(int64_t left, int64_t right, int64_t bottom, int64_t top, const NearLine &line)
 {
-    int64_t x1 = levelMap.vertexX[levelMap.linedefStart[linedef]];
-    int64_t y1 = levelMap.vertexY[levelMap.linedefStart[linedef]];
-    int64_t x2 = levelMap.vertexX[levelMap.linedefEnd[linedef]];
-    int64_t y2 = levelMap.vertexY[levelMap.linedefEnd[linedef]];
-    if (right <= std::min(x1, x2) * fracUnit || left >= std::max(x1, x2) * fracUnit ||
-        top <= std::min(y1, y2) * fracUnit || bottom >= std::max(y1, y2) * fracUnit)
+    if (right <= line.left || left >= line.right || top <= line.bottom || bottom >= line.top)
         return false;
-    int64_t dx = x2 - x1, dy = y2 - y1;
-    if (dx == 0 || dy == 0)
+    if (line.dx == 0 || line.dy == 0)
         return true;    // within an axis linedef's box the square lies across it
     int p1, p2;
-    if ((dx > 0) == (dy > 0)) {
-        p1 = PointSide(left, top, x1 * fracUnit, y1 * fracUnit, dx, dy);
-        p2 = PointSide(right, bottom, x1 * fracUnit, y1 * fracUnit, dx, dy);
+    if ((line.dx > 0) == (line.dy > 0)) {
+        p1 = PointSide(left, top, line.x1, line.y1, line.dx, line.dy);
+        p2 = PointSide(right, bottom, line.x1, line.y1, line.dx, line.dy);
     } else {
-        p1 = PointSide(right, top, x1 * fracUnit, y1 * fracUnit, dx, dy);
-        p2 = PointSide(left, bottom, x1 * fracUnit, y1 * fracUnit, dx, dy);
+        p1 = PointSide(right, top, line.x1, line.y1, line.dx, line.dy);
+        p2 = PointSide(left, bottom, line.x1, line.y1, line.dx, line.dy);
     }
     return p1 != p2;
 }
@@ -96,12 +108,9 @@ static int Sign(int64_t value)
 // Touching counts as meeting: the step then looks its sector up afresh.
 // Every product stays within 64 bits: the step is short and the linedef's
 // deltas are whole units.
-static bool StepMeetsLine(const Step &step, int32_t linedef)
+static bool StepMeetsLine(const Step &step, const NearLine &line)
 {
-    int64_t x1 = levelMap.vertexX[levelMap.linedefStart[linedef]] * fracUnit;
-    int64_t y1 = levelMap.vertexY[levelMap.linedefStart[linedef]] * fracUnit;
-    int64_t dx = levelMap.vertexX[levelMap.linedefEnd[linedef]] - levelMap.vertexX[levelMap.linedefStart[linedef]];
-    int64_t dy = levelMap.vertexY[levelMap.linedefEnd[linedef]] - levelMap.vertexY[levelMap.linedefStart[linedef]];
+    int64_t x1 = line.x1, y1 = line.y1, dx = line.dx, dy = line.dy;
     int from = Sign(dx * (step.fromY - y1) - dy * (step.fromX - x1));
     int to = Sign(dx * (step.toY - y1) - dy * (step.toX - x1));
     if (from * to > 0)
@@ -122,36 +131,43 @@ static void TestLines(const Mover &mover, int64_t left, int64_t right, int64_t b
 {
     const LevelMap &m = levelMap;
     for (int32_t at = 0; at < nearLines.count; ++at) {
-        int32_t linedef = nearLines.linedefs[at];
-        if (!BoxTouchesLine(left, right, bottom, top, linedef))
+        const NearLine &line = *nearLines.lines[at];
+        if (!BoxTouchesLine(left, right, bottom, top, line))
             continue;
-        int32_t front = SectorOfSide(m.linedefFront[linedef]);
-        int32_t back = SectorOfSide(m.linedefBack[linedef]);
-        if (front < 0 || back < 0 || IsWallLinedef(linedef)) {
-            place.hold = holdWall;
-            place.linedef = linedef;
-            return;
-        }
-        if (mover.monster && (m.linedefFlags[linedef] & linedefBlocksMonsters) != 0) {
-            place.hold = holdMonsterLine;
-            place.linedef = linedef;
+        if (line.wall || (mover.monster && line.blocksMonsters)) {
+            place.hold = line.wall ? holdWall : holdMonsterLine;
+            place.linedef = line.linedef;
             return;
         }
         if (step != nullptr && !step->crossed)
-            step->crossed = StepMeetsLine(*step, linedef);
-        int32_t lower = m.sectorCeiling[front] <= m.sectorCeiling[back] ? front : back;
+            step->crossed = StepMeetsLine(*step, line);
+        int32_t lower = m.sectorCeiling[line.front] <= m.sectorCeiling[line.back] ? line.front : line.back;
         if (m.sectorCeiling[lower] < place.ceiling) {
             place.ceiling = m.sectorCeiling[lower];
             place.ceilingSector = lower;
         }
-        place.floor = std::max({place.floor, int32_t{m.sectorFloor[front]}, int32_t{m.sectorFloor[back]}});
-        place.dropoff = std::min({place.dropoff, int32_t{m.sectorFloor[front]}, int32_t{m.sectorFloor[back]}});
+        int32_t frontFloor = m.sectorFloor[line.front], backFloor = m.sectorFloor[line.back];
+        place.floor = std::max({place.floor, frontFloor, backFloor});
+        place.dropoff = std::min({place.dropoff, frontFloor, backFloor});
     }
 }
 
-// The linedefs of the cells within reach of the point, each once and in
-// increasing order, so that the nine squares a mover is tested at look at
-// them alone and a report names the same linedef whatever the cells.
+// What the tests of a mover's squares read of a linedef, once per mover.
+static NearLine NearLineOf(int32_t linedef)
+{
+    const LevelMap &m = levelMap;
+    int64_t x1 = m.vertexX[m.linedefStart[linedef]], y1 = m.vertexY[m.linedefStart[linedef]];
+    int64_t x2 = m.vertexX[m.linedefEnd[linedef]], y2 = m.vertexY[m.linedefEnd[linedef]];
+    NearLine line{linedef, std::min(x1, x2) * fracUnit, std::max(x1, x2) * fracUnit, std::min(y1, y2) * fracUnit,
+                  std::max(y1, y2) * fracUnit, x1 * fracUnit, y1 * fracUnit, x2 - x1, y2 - y1,
+                  SectorOfSide(m.linedefFront[linedef]), SectorOfSide(m.linedefBack[linedef]), false,
+                  (m.linedefFlags[linedef] & linedefBlocksMonsters) != 0};
+    line.wall = line.front < 0 || line.back < 0 || IsWallLinedef(linedef);
+    return line;
+}
+
+// The linedefs of the cells within reach of the point, each once, so that
+// the nine squares a mover is tested at look at them alone.
 static void GatherNearLines(int32_t x, int32_t y, int32_t reach)
 {
     const CellGrid &grid = mapLineGrid;
@@ -170,11 +186,10 @@ static void GatherNearLines(int32_t x, int32_t y, int32_t reach)
                 if (near.seen[linedef] == near.gathering)
                     continue;
                 near.seen[linedef] = near.gathering;
-                near.linedefs[near.count++] = linedef;
+                near.lines[near.count++] = &near.records[linedef];
             }
         }
     }
-    std::sort(near.linedefs, near.linedefs + near.count);
 }
 
 // Things have no height here: the engine tests their squares alone.
