@@ -16,19 +16,21 @@
 #include <strings.h>
 
 GrixCommand grixCommand;
+bool forceWad = false;
 bool jsonReport = false;
 
 void PrintGrixUsage(const char *programName)
 {
     printf("Usage is:  %s  <wadfilename> EXTRACT_THINGS <game> <level> <output>\n", programName);
-    printf("      or:  %s  <wadfilename> INCLUDE_THINGS <game> <level> <input> <newwad>\n",
+    printf("      or:  %s  <wadfilename> INCLUDE_THINGS <game> <level> <input> <newwad> [--force]\n",
            programName);
     printf("      or:  %s  <wadfilename> CHECK_THINGS <game> <level> <input> [--json]\n", programName);
     printf("      or:  %s  <wadfilename> LIST_LEVELS\n", programName);
     PrintWadGameAndLevel();
     printf("<output>         Data file for MOLV\n");
     printf("<input>          Result from MOLV\n");
-    printf("<newwad>         New WAD file with the level and its new things\n\n");
+    printf("<newwad>         New WAD file with the level and its new things\n");
+    printf("--force          Write it even when the engine would refuse the things\n\n");
     EndUsage("Generally to edit a file do these four steps.");
 }
 
@@ -51,7 +53,8 @@ void ParseGrixArguments(int argumentCount, char **arguments)
         PrintGrixUsage(programName);
     }
     jsonReport = grixCommand == checkThings && argumentCount == 7 && strcmp(arguments[6], "--json") == 0;
-    int wanted = grixCommand == listLevels ? 3 : grixCommand == includeThings || jsonReport ? 7 : 6;
+    forceWad = grixCommand == includeThings && argumentCount == 8 && strcmp(arguments[7], "--force") == 0;
+    int wanted = grixCommand == listLevels ? 3 : forceWad ? 8 : grixCommand == includeThings || jsonReport ? 7 : 6;
     if (argumentCount != wanted)
         PrintGrixUsage(programName);
 
@@ -88,7 +91,7 @@ static void RefuseWritingSources()
 
 int RunThingCheck(const char *inputFileName)
 {
-    LoadOtherLumps();
+    LoadMapLumps();
     CloseWad();
     LoadLevelMap();
     if (jsonReport)
@@ -124,10 +127,16 @@ int RunGrix(int argumentCount, char **arguments)
         CloseWad();
         WriteThingsFile(runSettings.outputFileName);
     } else {
-        LoadOtherLumps();
-        CloseWad();
+        // The WAD stays open: the level's other lumps are copied from it
+        // into the new one.
         ReadThingsFile(runSettings.inputFileName);
-        WriteLevelWad(runSettings.inputFileName, runSettings.outputFileName);
+        RefuseMisreadLines(runSettings.inputFileName);
+        if (!forceWad)
+            RefuseEngineErrors(arguments[0] != nullptr && arguments[0][0] != '\0' ? arguments[0] : "grix",
+                               runSettings.wadFileName, runSettings.game, runSettings.level,
+                               runSettings.inputFileName);
+        WriteLevelWad(runSettings.outputFileName);
+        CloseWad();
     }
     return exitSuccess;
 }

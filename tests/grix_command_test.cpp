@@ -12,7 +12,7 @@ namespace {
 std::string UsageText(const std::string &program)
 {
     return "Usage is:  " + program + "  <wadfilename> EXTRACT_THINGS <game> <level> <output>\n"
-           "      or:  " + program + "  <wadfilename> INCLUDE_THINGS <game> <level> <input> <newwad>\n"
+           "      or:  " + program + "  <wadfilename> INCLUDE_THINGS <game> <level> <input> <newwad> [--force]\n"
            "      or:  " + program + "  <wadfilename> CHECK_THINGS <game> <level> <input> [--json]\n"
            "      or:  " + program + "  <wadfilename> LIST_LEVELS\n"
            "<WadFileName>    The Original WAD file\n"
@@ -20,7 +20,8 @@ std::string UsageText(const std::string &program)
            "<level>          Level (1 to 9)\n"
            "<output>         Data file for MOLV\n"
            "<input>          Result from MOLV\n"
-           "<newwad>         New WAD file with the level and its new things\n\n"
+           "<newwad>         New WAD file with the level and its new things\n"
+           "--force          Write it even when the engine would refuse the things\n\n"
            "Generally to edit a file do these four steps.\n"
            "GRIX <wadfilename> EXTRACT_THINGS <game> <level> things.dat\n"
            "MOLV <wadfilename> <game> <level> things.dat newthings.dat\n"
@@ -59,6 +60,9 @@ TEST(GrixCommandLine, BadCommandLinesPrintUsageAndExit10)
         {{wad, "CHECK_THINGS", "1", "1", out, "--xml"}, ""},
         {{wad, "CHECK_THINGS", "1", "1", out, "--json", "--json"}, ""},
         {{wad, "CHECK_THINGS", "4", "1", out}, "Invalid game value.\n\n"},
+        {{wad, "INCLUDE_THINGS", "1", "1", out, out, "--json"}, ""},
+        {{wad, "INCLUDE_THINGS", "1", "1", out, out, "--force", "--force"}, ""},
+        {{wad, "EXTRACT_THINGS", "1", "1", out, "--force"}, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -147,7 +151,7 @@ TEST(GrixFixture, NewWadHoldsTheLevelAloneWithTheEditedThings)
     };
     const std::string wad = folder / "doom.wad";
     WriteFile(wad, BuildWad(lumps));
-    const ThingRows edited = {{-100, 200, 45, 3001, 7}, {300, -400, 180, 2001, 1}};
+    const ThingRows edited = {{-100, 200, 45, 3001, 7}, {300, -400, 180, 2001, 1}, {0, 0, 90, 1, 7}};
     WriteFile(folder / "edited.dat", ThingFileText(edited));
 
     RunResult result = RunGrix({wad, "INCLUDE_THINGS", "1", "2", folder / "edited.dat", folder / "new.wad"});
@@ -369,7 +373,7 @@ TEST(GrixFailures, OutputThatCannotBeCreated)
     TempFolder folder;
     const std::string wad = folder / "doom.wad";
     WriteFile(wad, BuildWad(SimpleLevel("E1M1", square, sides, {{32, 32, 90, 1, 7}})));
-    WriteFile(folder / "in.dat", ThingFileText({{1, 2, 3, 4, 5}}));
+    WriteFile(folder / "in.dat", ThingFileText({{1, 2, 3, 1, 5}}));
     const std::string target = folder / "missing/new.wad";
     RunResult result = RunGrix({wad, "INCLUDE_THINGS", "1", "1", folder / "in.dat", target});
     EXPECT_EQ(result.exitCode, 20);
