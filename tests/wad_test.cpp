@@ -7,6 +7,7 @@
 #include "wad/wad_writer.h"
 
 #include <climits>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,6 +51,8 @@ TEST_F(WadTest, DirectoryIsReadInFileOrderWithTerminatedNames)
     Bytes bytes = BuildWad({{"E1M1", {}}, {"VERTEXES", Bytes(4, 1)}, {"E1M1", {}},
                             {std::string("AB\0CD", 5), {}}});
     OpenWad(Write(bytes).c_str());
+    // No program the process starts inherits the open WAD.
+    EXPECT_NE(fcntl(fileno(lumpDirectory.wadStream), F_GETFD) & FD_CLOEXEC, 0);
     const char *names[] = {"E1M1", "VERTEXES", "E1M1", "AB"};
     LumpEntry *entry = lumpDirectory.firstLump;
     for (const char *name : names) {
