@@ -112,6 +112,11 @@ static void AbandonOutput(OutputFile &file)
     ProgramError("unable to create output file \"%s\"", file.name);
 }
 
+void AbandonOutputFile(OutputFile &file)
+{
+    AbandonOutput(file);
+}
+
 void FailOutputFile(OutputFile &file)
 {
     AbandonOutput(file);

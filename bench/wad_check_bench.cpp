@@ -144,7 +144,7 @@ void BenchReadLumps(benchmark::State &state, const std::string &path)
     int64_t bytes = 0;
     for (auto _ : state) {
         OpenAnyWad(path.c_str());
-        for (const LumpEntry *entry = lumpDirectory.firstLump; entry != nullptr; entry = entry->next) {
+        for (const LumpEntry *entry = lumpDirectory.firstLump; entry != nullptr; entry = NextLump(entry)) {
             if (entry->size <= 0)
                 continue;
             uint8_t *data = static_cast<uint8_t *>(MustAlloc(static_cast<size_t>(entry->size)));

@@ -50,6 +50,7 @@ int RunMolv(int argumentCount, char **arguments)
     LoadLevelGeometry(runSettings.game, runSettings.level);
     CloseWad();
     ReadThingsFile(runSettings.inputFileName);
+    RefuseMisreadLines(runSettings.inputFileName);
     CheckOutput();
     GuardEdits(runSettings.outputFileName);
     OpenDisplay();
@@ -57,6 +58,5 @@ int RunMolv(int argumentCount, char **arguments)
     CloseDisplay();
     if (save)
         SaveEditedThings(runSettings.outputFileName);
-    fflush(stdout);
     return exitSuccess;
 }

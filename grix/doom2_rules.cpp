@@ -45,7 +45,7 @@ SpriteLumps FindSpriteLumps(const LumpEntry *first, const char *sprite)
 {
     SpriteLumps lumps{false, false};
     bool inside = false;
-    for (const LumpEntry *entry = first; entry != nullptr; entry = entry->next) {
+    for (const LumpEntry *entry = first; entry != nullptr; entry = NextLump(entry)) {
         if (strcmp(entry->name, "S_START") == 0 || strcmp(entry->name, "SS_START") == 0) {
             inside = true;
         } else if (strcmp(entry->name, "S_END") == 0 || strcmp(entry->name, "SS_END") == 0) {

@@ -17,6 +17,7 @@
 #include <strings.h>
 
 GrixCommand grixCommand;
+bool forceWad = false;
 bool jsonReport = false;
 const char *htmlReportName = nullptr;
 char **checkedLevelNames = nullptr;
@@ -48,7 +49,7 @@ static bool WadCheckInJson(int argumentCount, char **arguments)
 void PrintGrixUsage(const char *programName)
 {
     printf("Usage is:  %s  <wadfilename> EXTRACT_THINGS <game> <level> <output>\n", programName);
-    printf("      or:  %s  <wadfilename> INCLUDE_THINGS <game> <level> <input> <newwad>\n",
+    printf("      or:  %s  <wadfilename> INCLUDE_THINGS <game> <level> <input> <newwad> [--force]\n",
            programName);
     printf("      or:  %s  <wadfilename> CHECK_THINGS <game> <level> <input> [--json] [--html <file>]\n",
            programName);
@@ -58,7 +59,8 @@ void PrintGrixUsage(const char *programName)
     printf("<map>            A level of the WAD (E1M1, MAP07); none for all\n");
     printf("<output>         Data file for MOLV\n");
     printf("<input>          Result from MOLV\n");
-    printf("<newwad>         New WAD file with the level and its new things\n\n");
+    printf("<newwad>         New WAD file with the level and its new things\n");
+    printf("--force          Write it even when the engine would refuse the things\n\n");
     EndUsage("Generally to edit a file do these four steps.");
 }
 
@@ -91,10 +93,11 @@ void ParseGrixArguments(int argumentCount, char **arguments)
         checkedLevelCount = argumentCount - 3 - (jsonReport ? 1 : 0);
         return;
     }
+    forceWad = grixCommand == includeThings && argumentCount == 8 && strcmp(arguments[7], "--force") == 0;
     if (grixCommand == checkThings) {
         if (argumentCount < 6 || !ParseCheckOptions(argumentCount, arguments, jsonReport, htmlReportName))
             PrintGrixUsage(programName);
-    } else if (argumentCount != (grixCommand == listLevels ? 3 : grixCommand == includeThings ? 7 : 6)) {
+    } else if (argumentCount != (grixCommand == listLevels ? 3 : forceWad ? 8 : grixCommand == includeThings ? 7 : 6)) {
         PrintGrixUsage(programName);
     }
     if (grixCommand == listLevels)
@@ -128,7 +131,7 @@ static void RefuseWritingSources()
 
 int RunThingCheck(const char *wadFileName, const char *inputFileName)
 {
-    LoadOtherLumps();
+    LoadMapLumps();
     if (htmlReportName != nullptr)
         GatherWadMeans();
     CloseWad();
@@ -179,10 +182,16 @@ int RunGrix(int argumentCount, char **arguments)
         CloseWad();
         WriteThingsFile(runSettings.outputFileName);
     } else {
-        LoadOtherLumps();
-        CloseWad();
+        // The WAD stays open: the level's other lumps are copied from it
+        // into the new one.
         ReadThingsFile(runSettings.inputFileName);
-        WriteLevelWad(runSettings.inputFileName, runSettings.outputFileName);
+        RefuseMisreadLines(runSettings.inputFileName);
+        if (!forceWad)
+            RefuseEngineErrors(arguments[0] != nullptr && arguments[0][0] != '\0' ? arguments[0] : "grix",
+                               runSettings.wadFileName, runSettings.game, runSettings.level,
+                               runSettings.inputFileName);
+        WriteLevelWad(runSettings.outputFileName);
+        CloseWad();
     }
     return exitSuccess;
 }

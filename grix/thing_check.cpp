@@ -111,7 +111,8 @@ static void CheckTypes(int32_t index, const Thing *thing, const LevelRules &rule
         CheckDoom2Sprite(index, type, rules);
 }
 
-void CheckThings(const LevelRules &rules)
+// The checks of the things alone, and with onMap those of their place too.
+static void CheckLevelThings(const LevelRules &rules, bool onMap)
 {
     int32_t count = thingList.count;
     checkedThings = static_cast<const Thing **>(MustAlloc(sizeof(Thing *) * static_cast<size_t>(count)));
@@ -132,12 +133,15 @@ void CheckThings(const LevelRules &rules)
             ++thingCheck.deathmatchStarts;
     }
     CheckStarts();
-    BuildLineGrids();
-
-    int32_t *firstOverlap = static_cast<int32_t *>(MustAlloc(sizeof(int32_t) * static_cast<size_t>(count)));
-    int32_t *overlaps = static_cast<int32_t *>(MustAlloc(sizeof(int32_t) * static_cast<size_t>(count)));
-    FindOverlaps(loaded, firstOverlap, overlaps);
-    PrepareStuckCheck(loaded);
+    int32_t *firstOverlap = nullptr;
+    int32_t *overlaps = nullptr;
+    if (onMap) {
+        BuildLineGrids();
+        firstOverlap = static_cast<int32_t *>(MustAlloc(sizeof(int32_t) * static_cast<size_t>(count)));
+        overlaps = static_cast<int32_t *>(MustAlloc(sizeof(int32_t) * static_cast<size_t>(count)));
+        FindOverlaps(loaded, firstOverlap, overlaps);
+        PrepareStuckCheck(loaded);
+    }
     int32_t placed = 0, outside = 0;
     for (int32_t i = 0; i < count; ++i) {
         const Thing *thing = checkedThings[i];
@@ -153,7 +157,7 @@ void CheckThings(const LevelRules &rules)
         if (i >= loaded)
             continue;
         CheckTypes(i, thing, rules);
-        if (thing->type <= 0)
+        if (thing->type <= 0 || !onMap)
             continue;
         ++placed;
         // A thing stands outside the map when a ray in each of the four
@@ -174,9 +178,20 @@ void CheckThings(const LevelRules &rules)
                        "its square overlaps that of thing %d (line %d) and of %d more before it",
                        firstOverlap[i], thingLineNotes[firstOverlap[i]].line, overlaps[i] - 1);
     }
-    if (outside * 2 > placed)
+    if (onMap && outside * 2 > placed)
         AddProblem(false, "other-level", -1,
                    "%d of %d things stand outside the map: the file probably belongs to another level",
                    outside, placed);
-    CheckLineNeeds(loaded);
+    if (onMap)
+        CheckLineNeeds(loaded);
+}
+
+void CheckThings(const LevelRules &rules)
+{
+    CheckLevelThings(rules, true);
+}
+
+void CheckThingsWithoutMap(const LevelRules &rules)
+{
+    CheckLevelThings(rules, false);
 }

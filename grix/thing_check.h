@@ -63,6 +63,11 @@ struct LevelRules {
 // Called by RunThingCheck and CHECK_WAD: adds up and checks the thing list
 // (with thingLineNotes) against levelMap, filling thingCheck. Cannot fail.
 void CheckThings(const LevelRules &rules);
+// Called by INCLUDE_THINGS, which does not read the map: CheckThings without
+// the checks of place, all of which are warnings, and of the linedefs that
+// need a key. The other errors it finds are those CheckThings finds. Cannot
+// fail.
+void CheckThingsWithoutMap(const LevelRules &rules);
 
 // Called by the checks: adds a problem of the thing (an index of
 // checkedThings, or -1 for the level) to thingCheck. Cannot fail.

@@ -28,7 +28,7 @@ static void CheckWadLevel(const LumpEntry *marker, bool json, bool first)
 {
     TakeLevelLumps(marker);
     LoadThingsLump();
-    LoadOtherLumps();
+    LoadMapLumps();
     LoadLevelMap();
     NoteExtractedLines(thingList.count);
     CheckThings(LevelRules{marker->name[0] == 'E', lumpDirectory.firstLump, lumpDirectory.pwad});
@@ -54,7 +54,7 @@ static void RefuseMissingLevels(const char *wadFileName, char **levelNames, int 
 {
     for (int i = 0; i < levelCount; ++i) {
         bool found = false;
-        for (const LumpEntry *entry = lumpDirectory.firstLump; entry != nullptr && !found; entry = entry->next)
+        for (const LumpEntry *entry = lumpDirectory.firstLump; entry != nullptr && !found; entry = NextLump(entry))
             found = IsLevelMarker(entry->name) && strcasecmp(entry->name, levelNames[i]) == 0;
         if (found)
             continue;
@@ -74,7 +74,7 @@ int RunWadCheck(const char *wadFileName, char **levelNames, int levelCount)
         PrintWadJsonStart(wadFileName);
     int levels = 0;
     int32_t errors = 0, warnings = 0;
-    for (const LumpEntry *entry = lumpDirectory.firstLump; entry != nullptr; entry = entry->next) {
+    for (const LumpEntry *entry = lumpDirectory.firstLump; entry != nullptr; entry = NextLump(entry)) {
         if (!IsLevelMarker(entry->name) || !IsNamed(entry->name, levelNames, levelCount))
             continue;
         CheckWadLevel(entry, jsonReport, levels == 0);

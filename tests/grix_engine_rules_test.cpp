@@ -68,7 +68,9 @@ TEST_P(GrixDoom2Engine, KillsAndItemsAreTheEngines)
         const Doom2Set &set = doom2Sets[kind];
         const std::string name = "set" + std::to_string(kind);
         WriteFile(folder / (name + ".dat"), ThingFileText(Doom2Things(original, set, 20 + static_cast<unsigned>(kind))));
-        RunResult fold = RunGrix({iwad, "INCLUDE_THINGS", "1", "1", folder / (name + ".dat"), folder / (name + ".wad")});
+        // The engine is to meet the errors grix reports, so the WAD is written anyway.
+        RunResult fold = RunGrix(
+            {iwad, "INCLUDE_THINGS", "1", "1", folder / (name + ".dat"), folder / (name + ".wad"), "--force"});
         ASSERT_EQ(fold.exitCode, 0) << fold.out;
         // The IWAD holds the burning barrel's sprite; the new WAD alone does not.
         RunResult check = RunGrix({iwad, "CHECK_THINGS", "1", "1", folder / (name + ".dat"), "--json"});

@@ -111,7 +111,7 @@ TEST(GrixPwad, EveryCommandReadsAPwadAndNothingElse)
                   .exitCode, 0);
     RunResult list = RunGrix({folder / "NEW.WAD", "LIST_LEVELS"});
     EXPECT_EQ(list.exitCode, 0);
-    EXPECT_EQ(list.out, grixBanner + "E1M1      10 things  not editable: molv reads the levels of IWADs only\n");
+    EXPECT_EQ(list.out, grixBanner + "E1M1      10 things  editable\n");
     RunResult extract = RunGrix({folder / "NEW.WAD", "EXTRACT_THINGS", "1", "1", folder / "again.dat"});
     EXPECT_EQ(extract.exitCode, 0) << extract.out;
     RunResult check = RunGrix({folder / "NEW.WAD", "CHECK_THINGS", "1", "1", folder / "things.dat", "--json"});

@@ -64,4 +64,18 @@ constexpr int sectorFieldFloor = 0;        // int16: floor height
 constexpr int sectorFieldCeiling = 2;      // int16: ceiling height
 constexpr int sectorFieldTag = 24;         // uint16: what linedefs of its tag act on
 
+// SEGS, SSECTORS and NODES are copied as they stand; only their record sizes
+// are needed, to bound them.
+constexpr int32_t segRecordBytes = 12;
+constexpr int32_t subsectorRecordBytes = 4;
+constexpr int32_t nodeRecordBytes = 28;
+
+// The records of a level are named by 16-bit numbers (a linedef's vertexes
+// and sides, a sidedef's sector, a subsector's first seg, a node's
+// children), so a lump of more records holds some that nothing can name.
+// REJECT holds a bit for each pair of sectors, rounded up to whole bytes;
+// BLOCKMAP's offsets are 16-bit words from its start.
+constexpr int32_t maxIndexedRecords = 65536;
+constexpr int32_t maxBlockmapWords = 65536;
+
 #endif

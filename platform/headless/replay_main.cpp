@@ -26,7 +26,7 @@ static int Fail(const std::string &message)
 
 static bool ReadWholeFile(const char *path, std::string &text, std::string &error)
 {
-    FILE *file = fopen(path, "rb");
+    FILE *file = fopen(path, "rbe");
     if (file == nullptr) {
         error = strerror(errno);
         return false;
@@ -47,6 +47,7 @@ static bool ReadWholeFile(const char *path, std::string &text, std::string &erro
 
 int main(int argc, char **argv)
 {
+    IgnoreBrokenPipe();
     const char *keysPath = nullptr;
     const char *shotFolder = nullptr;
     const char *tracePath = nullptr;
