@@ -92,12 +92,14 @@ static int32_t FloorUnits(int64_t fixed)
     return static_cast<int32_t>(fixed >= 0 ? fixed / fracUnit : -((-fixed + fracUnit - 1) / fracUnit));
 }
 
-// One step of a mover from a whole point to a point in 16.16, and whether a
-// linedef meets the way between them.
+// One step of a mover from a whole point to a point in 16.16, the linedefs
+// its way crosses (2 stands for more, or for one it only touches) and the
+// sector beyond the one it crosses.
 struct Step {
     int64_t fromX, fromY;
     int64_t toX, toY;
-    bool crossed;
+    int crossings;
+    int32_t beyond;
 };
 
 static int Sign(int64_t value)
@@ -105,24 +107,33 @@ static int Sign(int64_t value)
     return (value > 0) - (value < 0);
 }
 
-// Touching counts as meeting: the step then looks its sector up afresh.
-// Every product stays within 64 bits: the step is short and the linedef's
-// deltas are whole units.
-static bool StepMeetsLine(const Step &step, const NearLine &line)
+// Counts a linedef the step's way meets. One crossed outright leads into the
+// sector of the side the step ends on (its back lies to the left of the way
+// from start to end); one only touched counts as more, so that the step then
+// looks its sector up afresh. Every product stays within 64 bits: the step
+// is short and the linedef's deltas are whole units.
+static void CountCrossing(Step &step, const NearLine &line)
 {
     int64_t x1 = line.x1, y1 = line.y1, dx = line.dx, dy = line.dy;
     int from = Sign(dx * (step.fromY - y1) - dy * (step.fromX - x1));
     int to = Sign(dx * (step.toY - y1) - dy * (step.toX - x1));
     if (from * to > 0)
-        return false;
+        return;
     int64_t sx = step.toX - step.fromX, sy = step.toY - step.fromY;
     int start = Sign(sx * ((y1 - step.fromY) >> 16) - sy * ((x1 - step.fromX) >> 16));
     int end = Sign(sx * ((y1 + dy * fracUnit - step.fromY) >> 16) - sy * ((x1 + dx * fracUnit - step.fromX) >> 16));
-    return start * end <= 0;
+    if (start * end > 0)
+        return;
+    if (from * to < 0 && start * end < 0) {
+        ++step.crossings;
+        step.beyond = to > 0 ? line.back : line.front;
+    } else {
+        step.crossings = 2;
+    }
 }
 
 // A linedef that holds the mover outright, or else narrows the opening; and
-// for a step, whether a linedef meets its way. A step shorter than the
+// for a step, the linedefs its way meets. A step shorter than the
 // mover's radius runs within the square, so every linedef it meets is among
 // those the square touches; a step as long (the player's) may leave from the
 // square's edge, and is taken to meet one.
@@ -139,8 +150,8 @@ static void TestLines(const Mover &mover, int64_t left, int64_t right, int64_t b
             place.linedef = line.linedef;
             return;
         }
-        if (step != nullptr && !step->crossed)
-            step->crossed = StepMeetsLine(*step, line);
+        if (step != nullptr && step->crossings < 2)
+            CountCrossing(*step, line);
         int32_t lower = m.sectorCeiling[line.front] <= m.sectorCeiling[line.back] ? line.front : line.back;
         if (m.sectorCeiling[lower] < place.ceiling) {
             place.ceiling = m.sectorCeiling[lower];
@@ -265,7 +276,8 @@ static Hold HeightHold(const Mover &mover, const PlaceTest &place, bool moving, 
 // that sector and ownFloor takes it. Each sector added can only lower the
 // room and raise the floor, so a step that the linedefs or the things
 // already hold needs no sector under its centre; one that meets no linedef
-// stays in the sector it left, and only one that does is looked up afresh.
+// stays in the sector it left, one that crosses one enters the sector beyond
+// it, and only one that meets more, or touches one, is looked up afresh.
 static PlaceTest TestPlace(const Mover &mover, int64_t x, int64_t y, Step *step, int32_t ownFloor, int32_t sector)
 {
     constexpr int32_t unbounded = 1 << 20;
@@ -289,7 +301,9 @@ static PlaceTest TestPlace(const Mover &mover, int64_t x, int64_t y, Step *step,
     if (moving && (place.thingGames & mover.games) == mover.games)
         return place;
     if (moving) {
-        if (step->crossed)
+        if (step->crossings == 1)
+            sector = step->beyond;
+        else if (step->crossings > 1)
             sector = SectorAt(FloorUnits(x), FloorUnits(y));
         if (sector < 0) {
             place.hold = holdWall;
@@ -319,7 +333,7 @@ StuckTest TestStuck(const Mover &mover, int32_t x, int32_t y, int32_t sector)
     static const int64_t stepY[8] = {0, diagonal, fracUnit, diagonal, 0, -diagonal, -fracUnit, -diagonal};
     for (int direction = 0; direction < 8 && stuck.games != 0; ++direction) {
         Step step{x * fracUnit, y * fracUnit, x * fracUnit + mover.speed * stepX[direction],
-                  y * fracUnit + mover.speed * stepY[direction], mover.speed >= mover.radius};
+                  y * fracUnit + mover.speed * stepY[direction], mover.speed >= mover.radius ? 2 : 0, -1};
         PlaceTest to = TestPlace(mover, step.toX, step.toY, &step, stuck.start.ownFloor, sector);
         stuck.games &= HeldGames(mover, to);
     }
