@@ -83,7 +83,7 @@ bool WriteScreenShot(const char *path, char *error, size_t size)
     // appears whole or not at all, and a link already standing at its place
     // is replaced rather than followed.
     ReplacingFile shot;
-    if (!BeginReplacingFile(shot, path, NewFileMode())) {
+    if (!BeginReplacingFile(shot, path, NewFileMode(), false)) {
         snprintf(error, size, "%s", strerror(errno));
         return false;
     }
