@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Reliability: the inputs that fuzzing or other WAD tools' failures showed,
 # kept in tests/regression, and whole runs against failing files and folders.
-add_executable(reliability_tests reliability_regression_test.cpp reliability_io_test.cpp)
+add_executable(reliability_tests reliability_regression_test.cpp reliability_io_test.cpp reliability_trust_test.cpp)
 target_link_libraries(reliability_tests PRIVATE molv_test_support molv_flags)
 target_compile_definitions(reliability_tests PRIVATE
     MOLV_REGRESSION_DIR="${CMAKE_CURRENT_SOURCE_DIR}/regression")
