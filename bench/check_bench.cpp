@@ -3,7 +3,6 @@
 #include "bench/bench.h"
 #include "bench/check_reference.h"
 #include "base/errors.h"
-#include "driver/settings.h"
 #include "tools/grix.h"
 #include "tools/thing_check.h"
 #include "wad/wad.h"
@@ -33,11 +32,8 @@ template <typename T> std::vector<T> Held(const T *values, int32_t count)
 
 void LoadHeldMap()
 {
-    runSettings.wadFileName = freedoomWad;
-    runSettings.game = 1;
-    runSettings.level = 5;
     OpenWad(freedoomWad);
-    FindLevelLumps();
+    FindLevelLumps(1, 5, freedoomWad);
     LoadOtherLumps();
     CloseWad();
     LoadLevelMap();

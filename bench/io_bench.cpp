@@ -89,17 +89,15 @@ static std::string ThingFileOf32767()
 {
     std::string path = WorkFile("bench-things.dat");
     UseLevel(syntheticLevel);
-    runSettings.outputFileName = path.c_str();
-    WriteThingsFile();
+    WriteThingsFile(path.c_str());
     return path;
 }
 
 static void BenchReadThingsFile(benchmark::State &state)
 {
     std::string path = ThingFileOf32767();
-    runSettings.inputFileName = path.c_str();
     for (auto _ : state) {
-        ReadThingsFile();
+        ReadThingsFile(path.c_str());
         benchmark::DoNotOptimize(thingList.tail);
         state.PauseTiming();
         ReleaseAllBlocks();
@@ -136,9 +134,8 @@ static void BenchWriteThingsFile(benchmark::State &state)
 {
     std::string path = WorkFile("bench-written.dat");
     UseLevel(syntheticLevel);
-    runSettings.outputFileName = path.c_str();
     for (auto _ : state)
-        WriteThingsFile();
+        WriteThingsFile(path.c_str());
     unlink(path.c_str());
     state.SetLabel(std::to_string(syntheticLevel.things.size()) + " things");
 }

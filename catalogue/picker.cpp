@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The default-type picker: four class menus and the value entry.
 #include "catalogue/catalogue.h"
-#include "editor/editor.h"
 #include "platform/platform.h"
 
 #include <cstdint>

@@ -48,14 +48,14 @@ int RunMolv(int argumentCount, char **arguments)
     OpenWad(runSettings.wadFileName);
     LoadLevelGeometry();
     CloseWad();
-    ReadThingsFile();
+    ReadThingsFile(runSettings.inputFileName);
     CheckOutput();
     GuardEdits(runSettings.outputFileName);
     OpenDisplay();
     bool save = EditThings();
     CloseDisplay();
     if (save)
-        SaveEditedThings();
+        SaveEditedThings(runSettings.outputFileName);
     fflush(stdout);
     return exitSuccess;
 }

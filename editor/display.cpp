@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Opening and closing the graphics screen, and the beep.
+// Opening and closing the graphics screen.
 #include "editor/editor.h"
 #include "base/errors.h"
 #include "platform/platform.h"
@@ -20,11 +20,4 @@ void OpenDisplay()
 void CloseDisplay()
 {
     closegraph();
-}
-
-void Beep()
-{
-    SpeakerTone(640);
-    DelayMs(100);
-    SpeakerOff();
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Map editor screen: opening the graphics screen, the map view with its status
-// panel, the editing loop and the beep that answers a refused key.
+// panel, the editing loop and the end of a session cut short.
 #ifndef MOLV_EDITOR_H
 #define MOLV_EDITOR_H
 
@@ -55,18 +55,12 @@ void DrawStatusPanel(int16_t centreX, int16_t centreY, const Thing *selected);
 // of memory"); a signal or a lost display may end the run while the loop
 // waits for a key.
 bool EditThings();
-// Called for every key the editing loop, its quit prompt and the picker wait
-// for: while it waits (and only then) SIGTERM and SIGHUP may end the run, so
-// that they always find the list whole. After a close request it returns 0
-// with windowCloseRequested set. Cannot fail.
-uint16_t ReadKey();
 // Called by molv before the screen opens: from here on SIGTERM, SIGHUP and
 // the loss of the display end the run with exit code 20, the edits of a
-// changed list saved beside outputName first. Flushes standard output, since
-// that end writes its line past the buffer. Cannot fail.
+// changed list saved beside outputName first. The signals come in only while
+// ReadKey waits (GuardEdits sets keyWaitHook for that), so that they always
+// find the list whole. Flushes standard output, since that end writes its
+// line past the buffer. Cannot fail.
 void GuardEdits(const char *outputName);
-// Called for every refused key, by the editing loop and the picker: 640 Hz
-// for 100 ms, then silence. Cannot fail.
-void Beep();
 
 #endif

@@ -19,7 +19,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-// Set by GuardEdits; read by ReadKey and by the end of a cut session.
+// Set by GuardEdits; read by the guarded wait for a key and by the end of a cut session.
 static bool guarded = false;
 static const char *guardedOutput = nullptr;
 static sigset_t guardedSignals;
@@ -142,6 +142,15 @@ static int CreateRescueFile(Text &name)
     _exit(exitProgramError);
 }
 
+// ReadKey's wait once GuardEdits has run: the only time the signals may come.
+static uint16_t WaitForKeyGuarded()
+{
+    sigprocmask(SIG_UNBLOCK, &guardedSignals, nullptr);
+    uint16_t key = WaitForKey();
+    sigprocmask(SIG_BLOCK, &guardedSignals, nullptr);
+    return key;
+}
+
 static void EndBySignal(int)
 {
     EndCutSession("editing ended by a signal");
@@ -179,14 +188,5 @@ void GuardEdits(const char *outputName)
     sigprocmask(SIG_BLOCK, &guardedSignals, nullptr);
     fflush(stdout);
     guarded = true;
-}
-
-uint16_t ReadKey()
-{
-    if (!guarded)
-        return WaitForKey();
-    sigprocmask(SIG_UNBLOCK, &guardedSignals, nullptr);
-    uint16_t key = WaitForKey();
-    sigprocmask(SIG_BLOCK, &guardedSignals, nullptr);
-    return key;
+    keyWaitHook = WaitForKeyGuarded;
 }

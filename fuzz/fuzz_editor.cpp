@@ -201,14 +201,12 @@ void Session()
 
 void WriteOutput()
 {
-    runSettings.outputFileName = outputPath.c_str();
-    SaveEditedThings();
+    SaveEditedThings(outputPath.c_str());
 }
 
 void ReadOutput()
 {
-    runSettings.inputFileName = outputPath.c_str();
-    ReadThingsFile();
+    ReadThingsFile(outputPath.c_str());
 }
 
 void CheckSavedList()

@@ -13,7 +13,6 @@
 // without the banner. The check walks the map for every thing, so it has a
 // target of its own and the two readers keep their pace.
 #include "base/errors.h"
-#include "driver/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "things/things.h"
 #include "tools/grix.h"
@@ -265,6 +264,11 @@ void Run(int &code, std::string &out)
         code = grixResult;
 }
 
+void ReadExtract()
+{
+    ReadThingsFile(extractPath.c_str());
+}
+
 void CheckExtract(const Bytes &wad, const std::vector<Entry> &level)
 {
     int code;
@@ -289,9 +293,8 @@ void CheckExtract(const Bytes &wad, const std::vector<Entry> &level)
         Finding("extract: output \"%s\"", out.c_str());
     ResetProgramState();
 
-    runSettings.inputFileName = extractPath.c_str();
     BeginCapture();
-    code = GuardedRun(ReadThingsFile);
+    code = GuardedRun(ReadExtract);
     out = EndCapture();
     if (code != bodyReturned)
         Finding("extract: the written file does not read back: \"%s\"", out.c_str());

@@ -20,20 +20,17 @@ std::string inputPath, outputPath;
 
 void ReadInput()
 {
-    runSettings.inputFileName = inputPath.c_str();
-    ReadThingsFile();
+    ReadThingsFile(inputPath.c_str());
 }
 
 void WriteOutput()
 {
-    runSettings.outputFileName = outputPath.c_str();
-    WriteThingsFile();
+    WriteThingsFile(outputPath.c_str());
 }
 
 void ReadOutput()
 {
-    runSettings.inputFileName = outputPath.c_str();
-    ReadThingsFile();
+    ReadThingsFile(outputPath.c_str());
 }
 
 std::string ReadingLine(int count)

@@ -77,6 +77,17 @@ uint16_t WaitForKey();
 // whether to quit.
 extern bool windowCloseRequested;
 
+// Called for every key the editing loop, its quit prompt and the picker wait
+// for: WaitForKey, or keyWaitHook once one is set. After a close request it
+// returns 0 with windowCloseRequested set. Cannot fail.
+uint16_t ReadKey();
+
+// The wait ReadKey calls in place of WaitForKey (which the hook calls itself).
+// Set once, by the editor's GuardEdits before the screen opens, so that the
+// signals that end a session come in only while a key is awaited; called only
+// by ReadKey. None until then.
+extern uint16_t (*keyWaitHook)();
+
 // Called by a back end when its display has gone away under the program (the
 // connection to the X server lost). Provided by the program, which ends the
 // run there; it must not return.
@@ -89,5 +100,9 @@ void SpeakerTone(unsigned frequency);
 void SpeakerOff();
 // Waits the given number of milliseconds.
 void DelayMs(unsigned milliseconds);
+
+// Called for every refused key, by the editing loop and the picker: 640 Hz
+// for 100 ms, then silence. Cannot fail.
+void Beep();
 
 #endif

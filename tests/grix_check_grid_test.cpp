@@ -2,7 +2,6 @@
 // grix's grids of linedefs and things against the plain scans of every linedef and pair: the same sector for every ray, the same wall for every square, the same overlaps, on random maps and on Freedoom's levels.
 #include "bench/check_reference.h"
 #include "base/errors.h"
-#include "driver/settings.h"
 #include "tests/support/wad_fixture.h"
 #include "things/things.h"
 #include "tools/grix.h"
@@ -238,11 +237,8 @@ TEST(GrixCheckGrid, FreedoomLevelsGiveTheAnswersOfTheScan)
     for (int game = 1; game <= 3; ++game) {
         for (int level = 1; level <= 9; ++level) {
             SCOPED_TRACE("E" + std::to_string(game) + "M" + std::to_string(level));
-            runSettings.wadFileName = iwad.c_str();
-            runSettings.game = static_cast<int16_t>(game);
-            runSettings.level = static_cast<int16_t>(level);
             OpenWad(iwad.c_str());
-            FindLevelLumps();
+            FindLevelLumps(static_cast<int16_t>(game), static_cast<int16_t>(level), iwad.c_str());
             LoadOtherLumps();
             CloseWad();
             LoadLevelMap();

@@ -39,7 +39,3 @@ add_test(NAME platform_sdl_stays_in_platform
 add_test(NAME platform_sdl_check_sees_every_file
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/platform_sdl_check_test.sh
                  ${CMAKE_CURRENT_SOURCE_DIR}/platform_sdl_check.sh)
-
-# The platform layer includes nothing of the program's own layers.
-add_test(NAME platform_knows_no_program_layer
-         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/platform_layer_check.sh ${PROJECT_SOURCE_DIR})

@@ -2,7 +2,6 @@
 // The thing list operations, the thing line layout both ways and the line
 // reader's text-mode rules.
 #include "base/errors.h"
-#include "driver/settings.h"
 #include "tests/support/wad_fixture.h"
 #include "things/things.h"
 
@@ -131,8 +130,6 @@ struct ThingFileTest : ::testing::Test {
 TEST_F(ThingFileTest, EverySixteenBitValueReadsBackAsWritten)
 {
     std::string path = dir + "/things.txt";
-    runSettings.inputFileName = path.c_str();
-    runSettings.outputFileName = path.c_str();
     // Two files of 32,767 things whose fields run through the 16-bit values
     // in different orders; the extremes follow on their own.
     for (int half = 0; half < 2; ++half) {
@@ -153,9 +150,9 @@ TEST_F(ThingFileTest, EverySixteenBitValueReadsBackAsWritten)
         for (Thing *t = thingList.head; t != nullptr; t = t->next)
             written.push_back(*t);
         testing::internal::CaptureStdout();
-        WriteThingsFile();
+        WriteThingsFile(path.c_str());
         DiscardThings();
-        ReadThingsFile();
+        ReadThingsFile(path.c_str());
         std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(printed, "Saving " + std::to_string(count) + " things...\nReading " +
                                std::to_string(count) + " things...\n");
@@ -180,11 +177,11 @@ TEST_F(ThingFileTest, EverySixteenBitValueReadsBackAsWritten)
     AppendThing(t);
     thingList.count = 1;
     testing::internal::CaptureStdout();
-    WriteThingsFile();
+    WriteThingsFile(path.c_str());
     std::string text;
     ASSERT_TRUE(ReadFile(path, text));
     EXPECT_EQ(text, "VNH - THINGS\r\n1\r\n32767 -32768 -10000 -9999    -1\r\nEND\r\n");
-    ReadThingsFile();
+    ReadThingsFile(path.c_str());
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(thingList.head->x, 32767);
     EXPECT_EQ(thingList.head->y, -32768);

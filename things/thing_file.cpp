@@ -3,7 +3,6 @@
 #include "things/things.h"
 #include "base/decimal.h"
 #include "base/errors.h"
-#include "driver/settings.h"
 
 #include <cstdio>
 #include <cstring>
@@ -76,9 +75,8 @@ bool ThingLineKeepsColumns(const char *line, const Thing *thing)
     return fields == 5;
 }
 
-static void ReadThings(bool announce)
+static void ReadThings(const char *name, bool announce)
 {
-    const char *name = runSettings.inputFileName;
     OpenInputFile(name);
     if (strcmp(ReadDataLine(), "VNH - THINGS\n") != 0)
         ProgramError("file \"%s\" is not a VHN thing extract", name);
@@ -103,14 +101,14 @@ static void ReadThings(bool announce)
     CloseDataFile();
 }
 
-void ReadThingsFile()
+void ReadThingsFile(const char *inputFileName)
 {
-    ReadThings(true);
+    ReadThings(inputFileName, true);
 }
 
-void ReadThingsFileQuietly()
+void ReadThingsFileQuietly(const char *inputFileName)
 {
-    ReadThings(false);
+    ReadThings(inputFileName, false);
 }
 
 int FormatDecimal(int value, int width, char *text)
@@ -147,11 +145,11 @@ int FormatThingLine(const Thing *thing, char *text)
     return length;
 }
 
-void WriteThingsFile()
+void WriteThingsFile(const char *outputFileName)
 {
     if (thingList.head == nullptr)
         return;
-    CreateOutputFile(runSettings.outputFileName);
+    CreateOutputFile(outputFileName);
     printf("Saving %d things...\n", thingList.count);
     WriteDataText("VNH - THINGS\n");
     WriteDataText("%d\n", thingList.count);
@@ -162,11 +160,11 @@ void WriteThingsFile()
     CloseDataFile();
 }
 
-void SaveEditedThings()
+void SaveEditedThings(const char *outputFileName)
 {
     if (thingList.head != nullptr) {
-        WriteThingsFile();
+        WriteThingsFile(outputFileName);
         return;
     }
-    printf("No things left to save: \"%s\" was not written.\n", runSettings.outputFileName);
+    printf("No things left to save: \"%s\" was not written.\n", outputFileName);
 }

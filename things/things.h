@@ -46,24 +46,24 @@ void RemoveThing(Thing *thing);
 void DiscardThings();
 
 // Called by molv before the screen opens and by grix's INCLUDE_THINGS and
-// CHECK_THINGS: reads runSettings.inputFileName into the list, with a note
+// CHECK_THINGS: reads the file inputFileName into the list, with a note
 // of each line in thingLineNotes, and prints "Reading N things...". A file
 // that cannot be opened, is no thing extract, has a bad count or ends early
 // ends the run through ProgramError.
-void ReadThingsFile();
+void ReadThingsFile(const char *inputFileName);
 // Called by grix's CHECK_THINGS for a JSON report, which must be the whole
 // of the output: ReadThingsFile without the "Reading" line.
-void ReadThingsFileQuietly();
+void ReadThingsFileQuietly(const char *inputFileName);
 // Called by molv after the editor closes and by grix's EXTRACT_THINGS: writes
-// the list to runSettings.outputFileName, or nothing when the list is empty.
+// the list to the file outputFileName, or nothing when the list is empty.
 // An output that cannot be created or written ends the run through
 // ProgramError, the old file untouched.
-void WriteThingsFile();
+void WriteThingsFile(const char *outputFileName);
 // Called by molv when the editor kept the list: writes the thing file, or,
 // when every thing was deleted, prints a line saying that nothing was written
 // (the file's count must be at least 1), leaving any existing file as it is.
 // Fails as WriteThingsFile does.
-void SaveEditedThings();
+void SaveEditedThings(const char *outputFileName);
 
 // The longest thing line FormatThingLine makes: five numbers of up to six
 // characters, the spaces between them and CR LF.

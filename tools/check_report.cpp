@@ -135,15 +135,15 @@ void PrintCheckJson()
     printf("]}\n");
 }
 
-int RunThingCheck()
+int RunThingCheck(const char *inputFileName)
 {
     LoadOtherLumps();
     CloseWad();
     LoadLevelMap();
     if (jsonReport)
-        ReadThingsFileQuietly();
+        ReadThingsFileQuietly(inputFileName);
     else
-        ReadThingsFile();
+        ReadThingsFile(inputFileName);
     CheckThings();
     if (jsonReport)
         PrintCheckJson();

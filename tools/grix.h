@@ -62,16 +62,17 @@ void ParseGrixArguments(int argumentCount, char **arguments);
 // CHECK_THINGS; every failure ends the process through ProgramError instead.
 int RunGrix(int argumentCount, char **arguments);
 
-// Called by RunGrix after OpenWad: finds level E<game>M<level> of runSettings
-// in the open WAD and checks that each of its lumps lies within the file. A
-// missing level or THINGS lump, or a lump outside the file, ends the run
-// through ProgramError.
-void FindLevelLumps();
+// Called by RunGrix after OpenWad: finds level E<game>M<levelNumber> in the
+// open WAD (named wadFileName in the message) and checks that each of its
+// lumps lies within the file. A missing level or THINGS lump, or a lump outside the
+// file, ends the run through ProgramError.
+void FindLevelLumps(int16_t game, int16_t levelNumber, const char *wadFileName);
 // Called by FindLevelLumps and ListLevels: collects into levelLumps a level
 // marker and the level's lumps after it. Cannot fail.
 void GatherLevelLumps(const LumpEntry *marker);
-// Called by LIST_LEVELS: prints one line per level marker of the open WAD.
-void ListLevels();
+// Called by LIST_LEVELS: prints one line per level marker of the open WAD,
+// wadFileName, or a line saying it has none.
+void ListLevels(const char *wadFileName);
 // Called by EXTRACT_THINGS: reads the level's THINGS lump into the thing list.
 // A size that is no multiple of 10, no things or too many end the run through
 // ProgramError.
@@ -79,9 +80,10 @@ void LoadThingsLump();
 // Called by INCLUDE_THINGS and CHECK_THINGS: reads the bytes of every lump of
 // the level but THINGS. A failed read ends the run with "error reading WAD file".
 void LoadOtherLumps();
-// Called by INCLUDE_THINGS: writes runSettings.outputFileName, the level with
-// the thing list as THINGS. A level too large for a WAD or a failed write ends
+// Called by INCLUDE_THINGS once inputFileName is read: writes outputFileName,
+// the level with the thing list as THINGS; a line of inputFileName off its
+// columns is refused. A level too large for a WAD or a failed write ends
 // the run through ProgramError, the old file untouched.
-void WriteLevelWad();
+void WriteLevelWad(const char *inputFileName, const char *outputFileName);
 
 #endif

@@ -93,21 +93,21 @@ int RunGrix(int argumentCount, char **arguments)
     RefuseWritingSources();
     OpenWad(runSettings.wadFileName);
     if (grixCommand == listLevels) {
-        ListLevels();
+        ListLevels(runSettings.wadFileName);
         return exitSuccess;
     }
-    FindLevelLumps();
+    FindLevelLumps(runSettings.game, runSettings.level, runSettings.wadFileName);
     if (grixCommand == checkThings)
-        return RunThingCheck();
+        return RunThingCheck(runSettings.inputFileName);
     if (grixCommand == extractThings) {
         LoadThingsLump();
         CloseWad();
-        WriteThingsFile();
+        WriteThingsFile(runSettings.outputFileName);
     } else {
         LoadOtherLumps();
         CloseWad();
-        ReadThingsFile();
-        WriteLevelWad();
+        ReadThingsFile(runSettings.inputFileName);
+        WriteLevelWad(runSettings.inputFileName, runSettings.outputFileName);
     }
     return exitSuccess;
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // LIST_LEVELS: every level marker of the WAD with its thing count and whether
 // molv and grix can edit it.
-#include "driver/settings.h"
 #include "tools/grix.h"
 #include "wad/wad.h"
 
@@ -34,7 +33,7 @@ static const char *NotEditable(const LumpEntry *marker)
     return nullptr;
 }
 
-void ListLevels()
+void ListLevels(const char *wadFileName)
 {
     int levels = 0;
     for (const LumpEntry *entry = lumpDirectory.firstLump; entry != nullptr; entry = entry->next) {
@@ -52,5 +51,5 @@ void ListLevels()
             printf("%-5s  %5d things  not editable: %s\n", entry->name, things, reason);
     }
     if (levels == 0)
-        printf("No levels in WAD file \"%s\".\n", runSettings.wadFileName);
+        printf("No levels in WAD file \"%s\".\n", wadFileName);
 }

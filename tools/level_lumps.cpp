@@ -2,7 +2,6 @@
 // Finding the lumps of one level in the WAD, checking where they lie, and
 // reading them: THINGS into the thing list, the others as bytes.
 #include "base/errors.h"
-#include "driver/settings.h"
 #include "things/things.h"
 #include "tools/grix.h"
 #include "wad/wad.h"
@@ -81,13 +80,13 @@ void GatherLevelLumps(const LumpEntry *marker)
     }
 }
 
-void FindLevelLumps()
+void FindLevelLumps(int16_t game, int16_t levelNumber, const char *wadFileName)
 {
     char name[levelMarkerSize];
-    LevelMarkerName(runSettings.game, runSettings.level, name);
+    LevelMarkerName(game, levelNumber, name);
     const LumpEntry *marker = FindLump(lumpDirectory.firstLump, name);
     if (marker == nullptr)
-        ProgramError("level %s not found in WAD file \"%s\"", name, runSettings.wadFileName);
+        ProgramError("level %s not found in WAD file \"%s\"", name, wadFileName);
     GatherLevelLumps(marker);
     LevelLumps &level = levelLumps;
     if (level.thingsIndex < 0)

@@ -2,7 +2,6 @@
 // Writing the new WAD: the level's lumps as read, with the thing list as its
 // THINGS.
 #include "base/errors.h"
-#include "driver/settings.h"
 #include "things/things.h"
 #include "tools/grix.h"
 #include "wad/wad.h"
@@ -31,17 +30,17 @@ static void PutLong(uint8_t *at, int64_t value)
 
 // A line whose values are not read as written must never reach a game: the
 // thing it places is not the thing the file shows.
-static void RefuseOffColumnLines()
+static void RefuseOffColumnLines(const char *inputFileName)
 {
     for (int i = 0; i < thingList.count; ++i)
         if (!thingLineNotes[i].keepsColumns)
             ProgramError("line %d of \"%s\" does not keep to the columns", thingLineNotes[i].line,
-                         runSettings.inputFileName);
+                         inputFileName);
 }
 
-void WriteLevelWad()
+void WriteLevelWad(const char *inputFileName, const char *outputFileName)
 {
-    RefuseOffColumnLines();
+    RefuseOffColumnLines(inputFileName);
     LevelLumps &level = levelLumps;
     int32_t thingsSize = int32_t{thingList.count} * thingBytes;
     uint8_t *things = static_cast<uint8_t *>(MustAlloc(static_cast<size_t>(thingsSize)));
@@ -82,9 +81,9 @@ void WriteLevelWad()
         memcpy(entry + 8, level.lumps[i].entry->name, strlen(level.lumps[i].entry->name));
     }
 
-    CreateOutputFile(runSettings.outputFileName);
+    CreateOutputFile(outputFileName);
     printf("Writing level %s with %d things to \"%s\"...\n", level.levelName, thingList.count,
-           runSettings.outputFileName);
+           outputFileName);
     WriteDataBytes(header, sizeof header);
     for (int i = 0; i < level.count; ++i)
         WriteDataBytes(i == level.thingsIndex ? things : level.lumps[i].data,

@@ -208,8 +208,8 @@ void PrintCheckText();
 void PrintCheckJson();
 
 // Called by RunGrix for CHECK_THINGS after FindLevelLumps: the check from the
-// open WAD to the report. Returns exitSuccess, or exitCheckErrors when a
+// open WAD and the thing file inputFileName to the report. Returns exitSuccess, or exitCheckErrors when a
 // problem is an error; a failure ends the run through ProgramError.
-int RunThingCheck();
+int RunThingCheck(const char *inputFileName);
 
 #endif
