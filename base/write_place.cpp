@@ -160,3 +160,35 @@ int OpenPlaceFolder(const WritePlace &place)
 {
     return openat(place.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
+
+int OpenPlaceForWriting(const char *path, PlaceOutcome &outcome)
+{
+    WritePlace place;
+    outcome = FindWritePlace(path, place);
+    if (outcome != placeFound)
+        return -1;
+    outcome = placeFailed;
+    int descriptor = -1;
+    if (place.exists && !S_ISREG(place.status.st_mode))
+        errno = EINVAL;
+    else
+        descriptor = openat(place.folder, place.name,
+                            O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    struct stat status;
+    if (descriptor >= 0 && (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
+        close(descriptor);
+        descriptor = -1;
+        errno = EINVAL;
+    }
+    // Emptied only once it is known to be a regular file.
+    if (descriptor >= 0 && ftruncate(descriptor, 0) != 0) {
+        close(descriptor);
+        descriptor = -1;
+    }
+    int failure = errno;
+    LeaveWritePlace(place);
+    errno = failure;
+    if (descriptor >= 0)
+        outcome = placeFound;
+    return descriptor;
+}

@@ -42,4 +42,11 @@ void LeaveWritePlace(WritePlace &place);
 // read.
 int OpenPlaceFolder(const WritePlace &place);
 
+// Called by the replay for its trace, which is written as it goes rather
+// than replaced: opens path for writing from its start by the same rules,
+// creating it (0666 less the umask) when missing. Returns the descriptor, or
+// -1 with outcome placeForeignLink, or placeFailed and errno set (EINVAL for
+// a place that is no regular file). Never waits for a reader.
+int OpenPlaceForWriting(const char *path, PlaceOutcome &outcome);
+
 #endif

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <unistd.h>
 
-static bool WriteAll(int descriptor, const char *bytes, size_t count)
+bool WriteWhole(int descriptor, const char *bytes, size_t count)
 {
     while (count > 0) {
         ssize_t written = write(descriptor, bytes, count);
@@ -30,7 +30,7 @@ static size_t fileBuffered = 0;
 static bool Put(int descriptor, const char *bytes, size_t count)
 {
     if (fileBuffered + count > sizeof fileBuffer) {
-        if (!WriteAll(descriptor, fileBuffer, fileBuffered))
+        if (!WriteWhole(descriptor, fileBuffer, fileBuffered))
             return false;
         fileBuffered = 0;
     }
@@ -51,7 +51,7 @@ bool WriteListTo(int descriptor)
     good = good && Put(descriptor, line, static_cast<size_t>(length)) && Put(descriptor, "\r\n", 2);
     for (const Thing *thing = thingList.head; good && thing != nullptr; thing = thing->next)
         good = Put(descriptor, line, static_cast<size_t>(FormatThingLine(thing, line)));
-    good = good && Put(descriptor, "END\r\n", 5) && WriteAll(descriptor, fileBuffer, fileBuffered);
+    good = good && Put(descriptor, "END\r\n", 5) && WriteWhole(descriptor, fileBuffer, fileBuffered);
     good = good && fsync(descriptor) == 0;
     return close(descriptor) == 0 && good;
 }

@@ -6,6 +6,11 @@
 
 #include <cstddef>
 
+// Called by the rescue of a cut session for its line and by WriteListTo:
+// writes all count bytes, going on after an interrupted write. Safe in a
+// signal handler; false when a write fails.
+bool WriteWhole(int descriptor, const char *bytes, size_t count);
+
 // Called by the rescue of a cut session and by RescueList: writes the list
 // as a thing extract file to descriptor, syncs and closes it; true when all
 // of it is on disk. Safe in a signal handler. Cannot fail otherwise.

@@ -8,6 +8,7 @@
 #include "tools/thing_check.h"
 #include "wad/wad.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -85,6 +86,9 @@ static void RefuseWritingSources()
 
 int RunGrix(int argumentCount, char **arguments)
 {
+    // A file-size limit fails a write with EFBIG, which the writer reports,
+    // instead of killing the program mid-write.
+    signal(SIGXFSZ, SIG_IGN);
     // A JSON report is the whole of the output.
     if (!(argumentCount == 7 && strcasecmp(arguments[2], "CHECK_THINGS") == 0 &&
           strcmp(arguments[6], "--json") == 0))

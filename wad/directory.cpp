@@ -17,7 +17,7 @@ static int32_t LittleLong(const unsigned char *bytes)
 
 void OpenWad(const char *fileName)
 {
-    lumpDirectory.wadStream = fopen(fileName, "rb");
+    lumpDirectory.wadStream = fopen(fileName, "rbe");
     if (lumpDirectory.wadStream == nullptr)
         ProgramError("unable to open WAD file \"%s\"", fileName);
     // A folder opens for reading on this host but is no file; refuse it as

@@ -26,7 +26,7 @@ static int Fail(const std::string &message)
 
 static bool ReadWholeFile(const char *path, std::string &text, std::string &error)
 {
-    FILE *file = fopen(path, "rb");
+    FILE *file = fopen(path, "rbe");
     if (file == nullptr) {
         error = strerror(errno);
         return false;
