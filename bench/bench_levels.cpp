@@ -21,7 +21,7 @@ static void ReadFreedoomLevel(BenchLevel &level, int16_t game, int16_t mapNumber
     runSettings.game = game;
     runSettings.level = mapNumber;
     OpenWad(freedoomWad);
-    LoadLevelGeometry();
+    LoadLevelGeometry(game, mapNumber);
     const LevelGeometry &g = levelGeometry;
     level.vertexX.assign(g.vertexX, g.vertexX + g.numVertices);
     level.vertexY.assign(g.vertexY, g.vertexY + g.numVertices);

@@ -3,8 +3,11 @@
 #include "bench/bench.h"
 #include "bench/check_reference.h"
 #include "base/errors.h"
-#include "tools/grix.h"
-#include "tools/thing_check.h"
+#include "grix/map_grid.h"
+#include "grix/place_checks.h"
+#include "grix/thing_check.h"
+#include "wad/level_lumps.h"
+#include "wad/level_map.h"
 #include "wad/wad.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-// SectorAlongRay, WallCrossed and FindOverlaps of tools/thing_check.h, the
+// SectorAlongRay, WallCrossed and FindOverlaps of grix/place_checks.h, the
 // way grix asked them before its grids: every linedef of levelMap for each
 // ray and square, and every pair of solid things of checkedThings sorted by
 // x that lie closer in x than the largest reach. Need no grid.

@@ -22,7 +22,7 @@ static void BenchLoadLevelGeometry(benchmark::State &state)
         ReleaseAllBlocks();
         OpenWad(freedoomWad);
         state.ResumeTiming();
-        LoadLevelGeometry();
+        LoadLevelGeometry(runSettings.game, runSettings.level);
         benchmark::DoNotOptimize(levelGeometry.numLinedefs);
     }
     CloseWad();

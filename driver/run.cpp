@@ -3,6 +3,7 @@
 #include "driver/run.h"
 #include "driver/command_line.h"
 #include "base/errors.h"
+#include "base/output_path.h"
 #include "driver/settings.h"
 #include "editor/editor.h"
 #include "things/things.h"
@@ -50,7 +51,7 @@ int RunMolv(int argumentCount, char **arguments)
     PrintBanner("Thing Editor", "Places the things of one DOOM level");
     ParseArguments(argumentCount, arguments);
     OpenWad(runSettings.wadFileName);
-    LoadLevelGeometry();
+    LoadLevelGeometry(runSettings.game, runSettings.level);
     CloseWad();
     ReadThingsFile(runSettings.inputFileName);
     CheckOutput();

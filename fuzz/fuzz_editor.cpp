@@ -91,7 +91,7 @@ bool LoadFreedoomLevel(Fixture &f)
         runSettings.game = 1;
         runSettings.level = 1;
         OpenWad(path.c_str());
-        LoadLevelGeometry();
+        LoadLevelGeometry(runSettings.game, runSettings.level);
         CloseWad();
     };
     BeginCapture();

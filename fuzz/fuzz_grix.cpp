@@ -15,7 +15,7 @@
 #include "base/errors.h"
 #include "fuzz/fuzz_support.h"
 #include "things/things.h"
-#include "tools/grix.h"
+#include "grix/grix.h"
 
 #include <cstring>
 #include <string>

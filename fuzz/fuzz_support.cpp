@@ -3,6 +3,7 @@
 // scratch files and the reset between runs.
 #include "fuzz/fuzz_support.h"
 #include "base/errors.h"
+#include "things/data_file.h"
 #include "things/things.h"
 #include "wad/wad.h"
 

@@ -7,6 +7,7 @@
 #include "base/errors.h"
 #include "driver/settings.h"
 #include "fuzz/fuzz_support.h"
+#include "things/data_file.h"
 #include "things/things.h"
 
 #include <cstdlib>

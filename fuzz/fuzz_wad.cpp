@@ -43,7 +43,7 @@ void LoadWad()
             break;
         }
     }
-    LoadLevelGeometry();
+    LoadLevelGeometry(runSettings.game, runSettings.level);
     CloseWad();
 }
 

@@ -3,9 +3,12 @@
 #include "bench/check_reference.h"
 #include "base/errors.h"
 #include "tests/support/wad_fixture.h"
+#include "grix/map_grid.h"
+#include "grix/place_checks.h"
+#include "grix/thing_check.h"
 #include "things/things.h"
-#include "tools/grix.h"
-#include "tools/thing_check.h"
+#include "wad/level_lumps.h"
+#include "wad/level_map.h"
 #include "wad/wad.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // reader's text-mode rules.
 #include "base/errors.h"
 #include "tests/support/wad_fixture.h"
+#include "things/data_file.h"
 #include "things/things.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The WAD readers, FindLump and the level loader, on fixture files and on the
-// real Freedoom IWAD.
-#include "driver/settings.h"
+// The WAD readers, FindLump, the level loader and the new WAD's writer, on
+// fixture files and on the real Freedoom IWAD.
+#include "tests/support/files.h"
 #include "tests/support/wad_fixture.h"
 #include "wad/wad.h"
+#include "wad/wad_writer.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,9 +28,7 @@ struct WadTest : ::testing::Test {
     void Load(const std::vector<FixtureLump> &lumps, int game, int level)
     {
         OpenWad(Write(BuildWad(lumps)).c_str());
-        runSettings.game = static_cast<int16_t>(game);
-        runSettings.level = static_cast<int16_t>(level);
-        LoadLevelGeometry();
+        LoadLevelGeometry(static_cast<int16_t>(game), static_cast<int16_t>(level));
     }
 };
 
@@ -135,6 +135,51 @@ TEST_F(WadTest, LevelsBeyondSixteenBitSizesLoadInFull)
     EXPECT_EQ(levelGeometry.maxY, 19999);
 }
 
+// A directory entry of small numbers as a written WAD holds it.
+std::string DirectoryEntry(char offset, char size, const std::string &name)
+{
+    return std::string{offset, 0, 0, 0, size, 0, 0, 0} + name + std::string(8 - name.size(), '\0');
+}
+
+TEST_F(WadTest, NewWadIsTheLumpsBehindTheHeaderWithTheDirectoryLast)
+{
+    const uint8_t things[] = {1, 2, 3};
+    NewWad wad;
+    BeginNewWad(wad);
+    AddNewWadLump(wad, "E1M1", nullptr, 0);
+    AddNewWadLump(wad, "THINGS", things, 3);
+    AddNewWadLump(wad, "VERTEXES", things + 1, 2);
+    ASSERT_TRUE(NewWadFits(wad));
+    std::string path = dir + "/new.wad";
+    CreateNewWad(wad, path.c_str());
+    WriteNewWad(wad);
+    std::string written;
+    ASSERT_TRUE(ReadFile(path, written));
+    std::string expected = std::string("PWAD\3\0\0\0\x11\0\0\0", 12) + "\1\2\3\2\3" +
+                           DirectoryEntry(12, 0, "E1M1") + DirectoryEntry(12, 3, "THINGS") +
+                           DirectoryEntry(15, 2, "VERTEXES");
+    EXPECT_EQ(written, expected);
+}
+
+TEST(NewWad, FitsWhileItsDirectoryEndsWithin32Bits)
+{
+    // Data of no lump is read until the file is written, so sizes alone do.
+    NewWad wad;
+    BeginNewWad(wad);
+    AddNewWadLump(wad, "E1M1", nullptr, 0);
+    AddNewWadLump(wad, "THINGS", nullptr, INT32_MAX - 12 - 2 * 16);
+    EXPECT_TRUE(NewWadFits(wad));
+    BeginNewWad(wad);
+    AddNewWadLump(wad, "E1M1", nullptr, 0);
+    AddNewWadLump(wad, "THINGS", nullptr, INT32_MAX - 12 - 2 * 16 + 1);
+    EXPECT_FALSE(NewWadFits(wad));
+    // Lumps that share a region in the source still add up in the new file.
+    BeginNewWad(wad);
+    for (int i = 0; i < 3; ++i)
+        AddNewWadLump(wad, "SEGS", nullptr, INT32_MAX / 2);
+    EXPECT_FALSE(NewWadFits(wad));
+}
+
 TEST(Freedoom, EveryLevelOfTheFirstThreeEpisodesLoads)
 {
     std::string wad = FreedoomWad();
@@ -143,9 +188,7 @@ TEST(Freedoom, EveryLevelOfTheFirstThreeEpisodesLoads)
     for (int game = 1; game <= 3; ++game)
         for (int level = 1; level <= 9; ++level) {
             OpenWad(wad.c_str());
-            runSettings.game = static_cast<int16_t>(game);
-            runSettings.level = static_cast<int16_t>(level);
-            LoadLevelGeometry();
+            LoadLevelGeometry(static_cast<int16_t>(game), static_cast<int16_t>(level));
             CloseWad();
             EXPECT_GT(levelGeometry.numLinedefs, 100) << "E" << game << "M" << level;
             for (int32_t i = 0; i < levelGeometry.numLinedefs; ++i) {

@@ -3,6 +3,7 @@
 #include "things/things.h"
 #include "base/decimal.h"
 #include "base/errors.h"
+#include "things/data_file.h"
 
 #include <cstdio>
 #include <cstring>

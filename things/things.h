@@ -10,9 +10,7 @@
 #ifndef MOLV_THINGS_H
 #define MOLV_THINGS_H
 
-#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 struct Thing {
     int16_t x;
@@ -96,49 +94,5 @@ struct ThingLineNote {
     bool keepsColumns;
 };
 extern ThingLineNote *thingLineNotes;
-
-// The one open data file and its line buffer.
-constexpr int lineBufferSize = 512;
-extern FILE *dataFile;
-extern char lineBuffer[lineBufferSize];
-
-// The 1-based line of the input file on which the text ReadDataLine last
-// returned begins. Set by OpenInputFile and ReadDataLine; read by
-// ReadThingsFile for its notes.
-extern int32_t dataLineNumber;
-
-// Called by ReadThingsFile: opens name for reading as the data file. A file
-// that cannot be opened or is a folder ends the run with "unable to open
-// input file".
-void OpenInputFile(const char *name);
-// Called by the writers of the thing file and of grix's new WAD: opens name
-// for writing as the data file, under a temporary name beside it for a regular
-// file. One that cannot be created ends the run with "unable to create output
-// file".
-void CreateOutputFile(const char *name);
-// Called by molv right after the input is read, before the screen opens:
-// ends the run with "unable to create output file" unless a file could be
-// written under name (through its links): it exists and may be written, or
-// its folder exists and may be written. Creates and changes nothing.
-void CheckOutputWritable(const char *name);
-// Called by molv and grix to refuse an output that would replace one of their
-// sources: true when both names lead to one file (the same device and inode).
-// Cannot fail: a name that leads nowhere is no file.
-bool NamesSameFile(const char *first, const char *second);
-// Called by ReadThingsFile: the next line, its newline kept and CRs dropped.
-// The end of the file or a read error ends the run with "error reading from
-// input file", a line of blanks with "empty line read from input file".
-const char *ReadDataLine();
-// Called by the thing file writer: formatted text, each newline as CR LF. A
-// failed write removes the temporary file and ends the run with "error
-// writing output file".
-void WriteDataText(const char *format, ...) __attribute__((format(printf, 1, 2)));
-// Called by grix's new WAD writer: bytes as they stand. A failed write removes
-// the temporary file and ends the run with "error writing output file".
-void WriteDataBytes(const void *bytes, size_t count);
-// Called by every reader and writer when done: closes the data file; an output
-// is flushed to disk and moved over its target. A failure there removes the
-// temporary file and ends the run with "error writing output file".
-void CloseDataFile();
 
 #endif

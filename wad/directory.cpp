@@ -2,18 +2,14 @@
 // Opening the WAD, reading its directory and the checked readers.
 #include "wad/wad.h"
 #include "base/errors.h"
+#include "base/little_endian.h"
+#include "wad/layout.h"
 
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 
 LumpDirectory lumpDirectory = {nullptr, nullptr, -1};
-
-static int32_t LittleLong(const unsigned char *bytes)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                                static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
-}
 
 void OpenWad(const char *fileName)
 {
@@ -57,17 +53,17 @@ void OpenWad(const char *fileName)
 
     // The entries are read a block at a time, not a byte at a time.
     constexpr int32_t entriesPerRead = 256;
-    unsigned char entries[entriesPerRead * 16];
+    uint8_t entries[entriesPerRead * lumpEntryBytes];
     LumpEntry *last = nullptr;
     for (int32_t first = 0; first < lumpCount; first += entriesPerRead) {
         int32_t count = lumpCount - first < entriesPerRead ? lumpCount - first : entriesPerRead;
-        ReadWadBytes(entries, count * 16);
+        ReadWadBytes(entries, count * lumpEntryBytes);
         for (int32_t j = 0; j < count; ++j) {
-            const unsigned char *bytes = entries + 16 * j;
+            const uint8_t *bytes = entries + lumpEntryBytes * j;
             LumpEntry *entry = static_cast<LumpEntry *>(MustAlloc(sizeof(LumpEntry)));
-            entry->offset = LittleLong(bytes);
-            entry->size = LittleLong(bytes + 4);
-            memcpy(entry->name, bytes + 8, 8);
+            entry->offset = LittleLong(bytes + lumpEntryOffset);
+            entry->size = LittleLong(bytes + lumpEntrySize);
+            memcpy(entry->name, bytes + lumpEntryName, lumpNameBytes);
             entry->name[8] = '\0';
             entry->name[9] = '\0';
             entry->next = nullptr;
@@ -94,28 +90,30 @@ void ReadWadBytes(void *buffer, int32_t count)
         ProgramError("error reading WAD file");
 }
 
-static unsigned ReadWadByte()
+// Each byte is read and checked by itself, so a number cut short by the end
+// of the file fails at its first missing byte.
+static void ReadWadNumber(uint8_t *bytes, int count)
 {
-    int byte = getc(lumpDirectory.wadStream);
-    if (byte == EOF)
-        ProgramError("error reading WAD file");
-    return static_cast<unsigned>(byte);
+    for (int i = 0; i < count; ++i) {
+        int byte = getc(lumpDirectory.wadStream);
+        if (byte == EOF)
+            ProgramError("error reading WAD file");
+        bytes[i] = static_cast<uint8_t>(byte);
+    }
 }
 
 int32_t ReadWadLong()
 {
-    uint32_t b0 = ReadWadByte();
-    uint32_t b1 = ReadWadByte();
-    uint32_t b2 = ReadWadByte();
-    uint32_t b3 = ReadWadByte();
-    return static_cast<int32_t>(b0 | b1 << 8 | b2 << 16 | b3 << 24);
+    uint8_t bytes[4];
+    ReadWadNumber(bytes, 4);
+    return LittleLong(bytes);
 }
 
 uint16_t ReadWadShort()
 {
-    unsigned b0 = ReadWadByte();
-    unsigned b1 = ReadWadByte();
-    return static_cast<uint16_t>(b0 | b1 << 8);
+    uint8_t bytes[2];
+    ReadWadNumber(bytes, 2);
+    return LittleShort(bytes);
 }
 
 void SeekWad(int32_t offset)

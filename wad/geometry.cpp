@@ -2,7 +2,10 @@
 // Loading the vertexes, linedefs and map bounds of one level.
 #include "wad/wad.h"
 #include "base/errors.h"
-#include "driver/settings.h"
+#include "wad/layout.h"
+#include "wad/level_map.h"
+
+#include <algorithm>
 
 LevelGeometry levelGeometry;
 
@@ -33,15 +36,10 @@ static size_t ArrayBytes(int32_t lumpSize, int32_t divisor)
 // the time a large level took to load.
 constexpr int32_t recordsPerRead = 512;
 
-static uint16_t LittleShort(const unsigned char *bytes)
-{
-    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
-void LoadLevelGeometry()
+void LoadLevelGeometry(int16_t game, int16_t level)
 {
     char marker[levelMarkerSize];
-    LevelMarkerName(runSettings.game, runSettings.level, marker);
+    LevelMarkerName(game, level, marker);
     LumpEntry *levelLump = FindLump(lumpDirectory.firstLump, marker);
     if (levelLump == nullptr)
         ProgramError("unable to find game level information");
@@ -59,46 +57,36 @@ void LoadLevelGeometry()
     size_t vertexBytes = ArrayBytes(vertexLump->size, 2);
     if (vertexBytes == 0)
         MustAlloc(0);
-    g.numVertices = vertexLump->size / 4;
-    CheckLumpExtent(vertexLump, int64_t{g.numVertices} * 4);
+    g.numVertices = vertexLump->size / vertexRecordBytes;
+    CheckLumpExtent(vertexLump, int64_t{g.numVertices} * vertexRecordBytes);
     g.vertexX = static_cast<int16_t *>(MustAlloc(vertexBytes));
     g.vertexY = static_cast<int16_t *>(MustAlloc(vertexBytes));
-    g.minX = g.minY = g.maxX = g.maxY = 0;
     SeekWad(vertexLump->offset);
-    unsigned char records[recordsPerRead * 14];
+    uint8_t records[recordsPerRead * linedefRecordBytes];
     for (int32_t first = 0; first < g.numVertices; first += recordsPerRead) {
         int32_t count = g.numVertices - first < recordsPerRead ? g.numVertices - first : recordsPerRead;
-        ReadWadBytes(records, count * 4);
-        for (int32_t j = 0; j < count; ++j) {
-            auto x = static_cast<int16_t>(LittleShort(records + 4 * j));
-            auto y = static_cast<int16_t>(LittleShort(records + 4 * j + 2));
-            g.vertexX[first + j] = x;
-            g.vertexY[first + j] = y;
-            if (x > g.maxX)
-                g.maxX = x;
-            if (x < g.minX)
-                g.minX = x;
-            if (y > g.maxY)
-                g.maxY = y;
-            if (y < g.minY)
-                g.minY = y;
-        }
+        ReadWadBytes(records, count * vertexRecordBytes);
+        DecodeVertexes(records, count, g.vertexX + first, g.vertexY + first);
+    }
+    g.minX = g.minY = g.maxX = g.maxY = 0;
+    for (int32_t i = 0; i < g.numVertices; ++i) {
+        g.minX = std::min(g.minX, g.vertexX[i]);
+        g.maxX = std::max(g.maxX, g.vertexX[i]);
+        g.minY = std::min(g.minY, g.vertexY[i]);
+        g.maxY = std::max(g.maxY, g.vertexY[i]);
     }
 
     size_t linedefBytes = ArrayBytes(linedefLump->size, 7);
-    g.numLinedefs = linedefLump->size / 14;
+    g.numLinedefs = linedefLump->size / linedefRecordBytes;
     if (linedefBytes == 0)
         MustAlloc(0);
-    CheckLumpExtent(linedefLump, int64_t{g.numLinedefs} * 14);
+    CheckLumpExtent(linedefLump, int64_t{g.numLinedefs} * linedefRecordBytes);
     g.linedefStart = static_cast<uint16_t *>(MustAlloc(linedefBytes));
     g.linedefEnd = static_cast<uint16_t *>(MustAlloc(linedefBytes));
     SeekWad(linedefLump->offset);
     for (int32_t first = 0; first < g.numLinedefs; first += recordsPerRead) {
         int32_t count = g.numLinedefs - first < recordsPerRead ? g.numLinedefs - first : recordsPerRead;
-        ReadWadBytes(records, count * 14);
-        for (int32_t j = 0; j < count; ++j) {
-            g.linedefStart[first + j] = LittleShort(records + 14 * j);
-            g.linedefEnd[first + j] = LittleShort(records + 14 * j + 2);
-        }
+        ReadWadBytes(records, count * linedefRecordBytes);
+        DecodeLinedefs(records, count, g.linedefStart + first, g.linedefEnd + first, nullptr, nullptr, nullptr);
     }
 }

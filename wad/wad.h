@@ -1,15 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // WAD reading: the lump directory, checked little-endian readers and the
-// geometry (vertexes, linedefs, bounds) of one level.
-//
-// On-disk layout, every number little-endian:
-//   header at offset 0:  char id[4] ("IWAD"), int32 lumpCount, int32 dirOffset
-//   directory at dirOffset, lumpCount entries of 16 bytes:
-//                        int32 offset, int32 size, char name[8] (NUL-padded,
-//                        or all 8 bytes used)
-//   VERTEXES: 4 bytes per vertex: int16 x, int16 y
-//   LINEDEFS: 14 bytes per linedef: uint16 start vertex, uint16 end vertex,
-//             five further 16-bit values that the editor does not need
+// geometry (vertexes, linedefs, bounds) of one level. The layout of the file
+// is in wad/layout.h.
 #ifndef MOLV_WAD_H
 #define MOLV_WAD_H
 
@@ -84,8 +76,8 @@ constexpr int levelMarkerSize = 5;
 void LevelMarkerName(int16_t game, int16_t level, char name[levelMarkerSize]);
 
 // Called by molv after OpenWad: loads VERTEXES and LINEDEFS of level
-// E<game>M<level> of runSettings into levelGeometry. A missing marker or lump,
-// a damaged size or a short read ends the run through ProgramError.
-void LoadLevelGeometry();
+// E<game>M<level> into levelGeometry. A missing marker or lump, a damaged size
+// or a short read ends the run through ProgramError.
+void LoadLevelGeometry(int16_t game, int16_t level);
 
 #endif

@@ -13,7 +13,7 @@
 // are not in the table: the engine handles them itself, and any other type
 // that is missing stops it with "Unknown type". The engine's names are kept
 // beside the names the reports give.
-#include "tools/thing_check.h"
+#include "grix/engine_things.h"
 
 // Sorted by type, for the binary search.
 static const EngineThing engineThings[] = {

@@ -2,14 +2,15 @@
 // The uniform grids of cells that let the thing checks look only at the
 // linedefs and things near a place instead of at all of them.
 #include "base/errors.h"
-#include "tools/thing_check.h"
+#include "grix/map_grid.h"
+#include "wad/layout.h"
+#include "wad/level_map.h"
 
 #include <algorithm>
 
 CellGrid mapLineGrid;
 CellGrid wallLineGrid;
 
-constexpr uint16_t linedefImpassable = 1;
 constexpr int32_t smallestCellShift = 7;    // 128 units, the engine's blockmap cell
 constexpr int32_t largestCellShift = 16;    // one cell spans the whole 16-bit map
 

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The reports of CHECK_THINGS: a text table with one line per problem, or
-// one JSON document; and the run of the command from the WAD to its report.
-#include "base/errors.h"
+// one JSON document.
+#include "grix/thing_check.h"
 #include "things/things.h"
-#include "tools/grix.h"
-#include "tools/thing_check.h"
-#include "wad/wad.h"
+#include "wad/level_lumps.h"
 
 #include <cstdio>
 
@@ -133,21 +131,4 @@ void PrintCheckJson()
         printf("}");
     }
     printf("]}\n");
-}
-
-int RunThingCheck(const char *inputFileName)
-{
-    LoadOtherLumps();
-    CloseWad();
-    LoadLevelMap();
-    if (jsonReport)
-        ReadThingsFileQuietly(inputFileName);
-    else
-        ReadThingsFile(inputFileName);
-    CheckThings();
-    if (jsonReport)
-        PrintCheckJson();
-    else
-        PrintCheckText();
-    return thingCheck.errors > 0 ? exitCheckErrors : exitSuccess;
 }

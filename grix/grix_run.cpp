@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The run sequence of grix, its command line and usage text.
-#include "driver/command_line.h"
+#include "grix/grix.h"
 #include "base/errors.h"
+#include "base/output_path.h"
+#include "driver/command_line.h"
 #include "driver/settings.h"
+#include "grix/thing_check.h"
 #include "things/things.h"
-#include "tools/grix.h"
-#include "tools/thing_check.h"
+#include "wad/level_lumps.h"
+#include "wad/level_map.h"
 #include "wad/wad.h"
 
 #include <csignal>
@@ -82,6 +85,23 @@ static void RefuseWritingSources()
         ProgramError("output file \"%s\" is the WAD file itself", output);
     if (runSettings.inputFileName != nullptr && NamesSameFile(runSettings.inputFileName, output))
         ProgramError("output file \"%s\" is the input file", output);
+}
+
+int RunThingCheck(const char *inputFileName)
+{
+    LoadOtherLumps();
+    CloseWad();
+    LoadLevelMap();
+    if (jsonReport)
+        ReadThingsFileQuietly(inputFileName);
+    else
+        ReadThingsFile(inputFileName);
+    CheckThings();
+    if (jsonReport)
+        PrintCheckJson();
+    else
+        PrintCheckText();
+    return thingCheck.errors > 0 ? exitCheckErrors : exitSuccess;
 }
 
 int RunGrix(int argumentCount, char **arguments)

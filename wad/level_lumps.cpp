@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Finding the lumps of one level in the WAD, checking where they lie, and
-// reading them: THINGS into the thing list, the others as bytes.
+// reading their bytes.
+#include "wad/level_lumps.h"
 #include "base/errors.h"
-#include "things/things.h"
-#include "tools/grix.h"
 #include "wad/wad.h"
 
 #include <cstdio>
@@ -80,61 +79,44 @@ void GatherLevelLumps(const LumpEntry *marker)
     }
 }
 
-void FindLevelLumps(int16_t game, int16_t levelNumber, const char *wadFileName)
+void FindLevelLumps(int16_t game, int16_t level, const char *wadFileName)
 {
     char name[levelMarkerSize];
-    LevelMarkerName(game, levelNumber, name);
+    LevelMarkerName(game, level, name);
     const LumpEntry *marker = FindLump(lumpDirectory.firstLump, name);
     if (marker == nullptr)
         ProgramError("level %s not found in WAD file \"%s\"", name, wadFileName);
     GatherLevelLumps(marker);
-    LevelLumps &level = levelLumps;
-    if (level.thingsIndex < 0)
-        ProgramError("level %s has no THINGS lump", level.levelName);
+    if (levelLumps.thingsIndex < 0)
+        ProgramError("level %s has no THINGS lump", levelLumps.levelName);
 
     int64_t fileSize = WadFileSize();
-    for (int i = 0; i < level.count; ++i)
-        CheckExtent(level.lumps[i].entry, fileSize);
+    for (int i = 0; i < levelLumps.count; ++i)
+        CheckExtent(levelLumps.lumps[i].entry, fileSize);
 }
 
-void LoadThingsLump()
+uint8_t *ReadLumpData(const LumpEntry *lump)
 {
-    const LumpEntry *lump = levelLumps.lumps[levelLumps.thingsIndex].entry;
-    const char *levelName = levelLumps.levelName;
-    if (lump->size % 10 != 0)
-        ProgramError("THINGS lump of level %s holds %d bytes, not a multiple of 10", levelName,
-                     lump->size);
-    int32_t count = lump->size / 10;
-    if (count == 0)
-        ProgramError("level %s has no things", levelName);
-    // The thing extract file counts in 16 bits, as does the thing list.
-    if (count > maxThings)
-        ProgramError("level %s has %d things, more than %d", levelName, count, maxThings);
-
-    thingList.head = nullptr;
-    thingList.tail = nullptr;
-    thingList.count = static_cast<int16_t>(count);
+    if (lump->size == 0)
+        return nullptr;
+    uint8_t *data = static_cast<uint8_t *>(MustAlloc(static_cast<size_t>(lump->size)));
     SeekWad(lump->offset);
-    for (int32_t i = 0; i < count; ++i) {
-        Thing *thing = static_cast<Thing *>(MustAlloc(sizeof(Thing)));
-        thing->x = static_cast<int16_t>(ReadWadShort());
-        thing->y = static_cast<int16_t>(ReadWadShort());
-        thing->angle = static_cast<int16_t>(ReadWadShort());
-        thing->type = static_cast<int16_t>(ReadWadShort());
-        thing->when = static_cast<int16_t>(ReadWadShort());
-        AppendThing(thing);
-    }
+    ReadWadBytes(data, lump->size);
+    return data;
 }
 
 void LoadOtherLumps()
 {
     for (int i = 0; i < levelLumps.count; ++i) {
         LevelLump &lump = levelLumps.lumps[i];
-        lump.data = nullptr;
-        if (i == levelLumps.thingsIndex || lump.entry->size == 0)
-            continue;
-        lump.data = static_cast<uint8_t *>(MustAlloc(static_cast<size_t>(lump.entry->size)));
-        SeekWad(lump.entry->offset);
-        ReadWadBytes(lump.data, lump.entry->size);
+        lump.data = i == levelLumps.thingsIndex ? nullptr : ReadLumpData(lump.entry);
     }
+}
+
+const LevelLump &RequireLevelLump(const char *name)
+{
+    for (int i = 0; i < levelLumps.count; ++i)
+        if (strcmp(levelLumps.lumps[i].entry->name, name) == 0)
+            return levelLumps.lumps[i];
+    ProgramError("level %s has no %s lump", levelLumps.levelName, name);
 }

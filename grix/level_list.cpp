@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // LIST_LEVELS: every level marker of the WAD with its thing count and whether
 // molv and grix can edit it.
-#include "tools/grix.h"
+#include "grix/grix.h"
+#include "wad/level_lumps.h"
 #include "wad/wad.h"
 
 #include <cstdio>

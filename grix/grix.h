@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// grix: the command line, its run and the commands that move a level's things
+// between the WAD and the thing extract file.
+#ifndef MOLV_GRIX_GRIX_H
+#define MOLV_GRIX_GRIX_H
+
+enum GrixCommand {
+    extractThings,
+    includeThings,
+    listLevels,
+    checkThings,
+};
+
+// What the command line asked for. Set by ParseGrixArguments, read by RunGrix.
+extern GrixCommand grixCommand;
+// Whether CHECK_THINGS reports in JSON. Set by ParseGrixArguments; read by
+// RunGrix (no banner then) and RunThingCheck.
+extern bool jsonReport;
+
+// CHECK_THINGS ends with this code when a problem is an error.
+constexpr int exitCheckErrors = 1;
+
+// Called by RunGrix: fills grixCommand and runSettings from the command line,
+// or prints the usage text and ends the process with exit code 10.
+void ParseGrixArguments(int argumentCount, char **arguments);
+// Called by ParseGrixArguments on a bad command line: prints the usage text
+// and ends the process with exit code 10.
+[[noreturn]] void PrintGrixUsage(const char *programName);
+// Called by grix's entry point (and the fuzz target): the whole run from
+// banner to exit code. Returns exitSuccess, or exitCheckErrors from
+// CHECK_THINGS; every failure ends the process through ProgramError instead.
+int RunGrix(int argumentCount, char **arguments);
+// Called by RunGrix for CHECK_THINGS after FindLevelLumps: the check from the
+// open WAD to the report. Returns exitSuccess, or exitCheckErrors when a
+// problem is an error; a failure ends the run through ProgramError.
+int RunThingCheck(const char *inputFileName);
+
+// Called by LIST_LEVELS: prints one line per level marker of the open WAD,
+// named wadFileName, or a line saying it has none. Cannot fail.
+void ListLevels(const char *wadFileName);
+// Called by EXTRACT_THINGS after FindLevelLumps: reads the level's THINGS
+// lump into the thing list. A size that is no multiple of 10, no things or
+// too many end the run through ProgramError.
+void LoadThingsLump();
+// Called by INCLUDE_THINGS after LoadOtherLumps and ReadThingsFile of
+// inputFileName: writes outputFileName, the level with the thing list as
+// THINGS. A line off its columns, a level too large for a WAD or a failed
+// write ends the run through ProgramError, the old file untouched.
+void WriteLevelWad(const char *inputFileName, const char *outputFileName);
+
+#endif

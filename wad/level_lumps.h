@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The lumps of one level as grix takes them: the marker and the level lumps
+// right after it, each checked against the file and read whole.
+#ifndef MOLV_WAD_LEVEL_LUMPS_H
+#define MOLV_WAD_LEVEL_LUMPS_H
+
+#include "wad/wad.h"
+
+#include <cstdint>
+
+// The marker and the lumps of a level: at most one of each level lump name.
+constexpr int maxLevelLumps = 11;
+
+struct LevelLump {
+    const LumpEntry *entry;   // its entry in the source directory
+    uint8_t *data;            // its bytes once loaded; none when empty
+};
+
+// The level of the run in the source WAD. FindLevelLumps or GatherLevelLumps
+// fills it; the loaders, the level list and the new WAD's writer read it.
+struct LevelLumps {
+    char levelName[9];          // "E1M1", or a marker's name as LIST_LEVELS meets it
+    LevelLump lumps[maxLevelLumps];   // the marker first, then source order
+    int count;
+    int thingsIndex;            // which of the lumps is THINGS, -1 for none
+};
+
+extern LevelLumps levelLumps;
+
+// Called by grix after OpenWad: finds level E<game>M<level> in the open WAD
+// (named wadFileName in messages) and checks that each of its lumps lies
+// within the file. A missing level or THINGS lump, or a lump outside the
+// file, ends the run through ProgramError.
+void FindLevelLumps(int16_t game, int16_t level, const char *wadFileName);
+// Called by FindLevelLumps and LIST_LEVELS: collects into levelLumps a level
+// marker and the level's lumps after it. Cannot fail.
+void GatherLevelLumps(const LumpEntry *marker);
+// Called by the readers of lumps FindLevelLumps checked: the bytes of the
+// lump, or none when it is empty. A failed read ends the run with "error
+// reading WAD file".
+uint8_t *ReadLumpData(const LumpEntry *lump);
+// Called by INCLUDE_THINGS and CHECK_THINGS: reads the bytes of every lump of
+// the level but THINGS. A failed read ends the run with "error reading WAD file".
+void LoadOtherLumps();
+// Called by the decoders of the level's lumps: the level's own lump of that
+// name, which must be there. A missing one ends the run with "level %s has no
+// %s lump".
+const LevelLump &RequireLevelLump(const char *name);
+
+#endif
