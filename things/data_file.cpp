@@ -34,7 +34,7 @@ static bool IsDirectory(FILE *file)
 
 void OpenInputFile(const char *name)
 {
-    dataFile = fopen(name, "rb");
+    dataFile = fopen(name, "rbe");
     if (dataFile != nullptr && IsDirectory(dataFile)) {
         fclose(dataFile);
         dataFile = nullptr;

@@ -69,3 +69,9 @@ bool RescueList(const char *outputName, char *where, size_t size)
     }
     return false;
 }
+
+bool RescueEditsOfFailedSave(const char *outputName, char *where, size_t size)
+{
+    NoteStateFolders();
+    return RescueList(outputName, where, size);
+}

@@ -24,4 +24,8 @@ bool WriteListTo(int descriptor);
 // or written, which leaves none. Safe in a signal handler.
 bool RescueList(const char *outputName, char *where, size_t size);
 
+// Called through outputFailureRescue when molv's final save fails: notes the
+// state folders and rescues the list as RescueList does.
+bool RescueEditsOfFailedSave(const char *outputName, char *where, size_t size);
+
 #endif
