@@ -122,20 +122,20 @@ bool WriteInPlace(ReplacingFile &file)
         return false;
     off_t size = static_cast<off_t>(file.inPlaceSize);
     // A disk without room for the new contents fails here, before the copy
-    // is made and before any byte of the old contents changes.
-    if (size > 0) {
-        int reserved = posix_fallocate(descriptor, 0, size);
-        if (reserved != 0 && reserved != EOPNOTSUPP) {
-            // A reservation cut short may have lengthened the file.
-            if (ftruncate(descriptor, old.st_size) != 0) {
-                // The old contents are whole either way; only zeros follow.
-            }
-            errno = reserved;
-            return false;
-        }
-    }
-    if (!WriteBackup(file, old.st_size))
+    // is made and before any byte of the old contents changes. The room is
+    // taken without lengthening the file, so that a kill now leaves it whole.
+    if (size > 0 && fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS)
         return false;
+    if (!WriteBackup(file, old.st_size)) {
+        // Gives back the room taken past the end; the file keeps its size.
+        int failure = errno;
+        if (ftruncate(descriptor, old.st_size) != 0) {
+            // Only the room stays taken.
+        }
+        errno = failure;
+        return false;
+    }
     if (!WriteAllAt(descriptor, file.inPlaceBytes, size, 0) || ftruncate(descriptor, size) != 0 ||
         fsync(descriptor) != 0)
         return false;

@@ -102,8 +102,10 @@ static void MakeTemporaryName(ReplacingFile &file)
 }
 
 // Removes the temporary files of target that processes no longer running
-// left in its folder (a kill -9 between linking and renaming), when they are
-// this user's own. Cannot fail: a folder that may not be read keeps them.
+// left in its folder (a kill -9 between linking and renaming, or while a
+// named one was written), when they are this user's own; every save of the
+// target starts with this. Cannot fail: a folder that may not be read keeps
+// them.
 static void RemoveLeftovers(const ReplacingFile &file)
 {
     int listing = OpenPlaceFolder(file.place);
@@ -216,6 +218,7 @@ bool BeginReplacingFile(ReplacingFile &file, const char *target, mode_t mode, bo
     // A link not followed is replaced as it stands; it lends the new file nothing.
     bool replaces = file.place.exists && type == S_IFREG;
     GuardTemporaryFiles();
+    RemoveLeftovers(file);
     int descriptor = OpenAnonymous(file, mode);
     file.anonymous = descriptor >= 0;
     if (descriptor < 0 && errno != EACCES && errno != EPERM)
@@ -241,22 +244,33 @@ bool BeginReplacingFile(ReplacingFile &file, const char *target, mode_t mode, bo
     return true;
 }
 
+// Gives the anonymous file a name in its folder: straight from the
+// descriptor where this process may, else through /proc. Between this and
+// the rename that follows, a kill leaves the name (RemoveLeftovers).
+static bool LinkAnonymous(const ReplacingFile &file, int descriptor, const char *name)
+{
+    if (linkat(descriptor, "", file.place.folder, name, AT_EMPTY_PATH) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
+    return linkat(AT_FDCWD, link, file.place.folder, name, AT_SYMLINK_FOLLOW) == 0;
+}
+
 // Names the complete file: the target's name itself when there is no target
 // yet, else a temporary name (for an anonymous file, a link made now) that
 // is renamed over the target.
 static bool NameFile(ReplacingFile &file, int descriptor)
 {
     if (file.anonymous) {
-        char link[64];
-        snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
-        if (!file.place.exists &&
-            linkat(AT_FDCWD, link, file.place.folder, file.place.name, AT_SYMLINK_FOLLOW) == 0)
+        if (!file.place.exists && LinkAnonymous(file, descriptor, file.place.name))
             return true;
         if (!file.place.exists && errno != EEXIST)
             return false;
         MakeTemporaryName(file);
         SetPending(file);
-        if (linkat(AT_FDCWD, link, file.place.folder, file.temporaryName, AT_SYMLINK_FOLLOW) != 0) {
+        if (!LinkAnonymous(file, descriptor, file.temporaryName)) {
             file.temporaryName[0] = '\0';
             pendingFolder = -1;
             return false;
@@ -309,8 +323,6 @@ bool FinishReplacingFile(ReplacingFile &file)
         good = false;
         failure = errno;
     }
-    if (good)
-        RemoveLeftovers(file);
     errno = failure;
     AbandonReplacingFile(file);
     return good;

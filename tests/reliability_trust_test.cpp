@@ -216,6 +216,7 @@ TEST_F(TrustTest, LinkOfAnotherUserInASharedFolderIsRefused)
     }
     // The replay's trace is opened by the same rules.
     unlink((shared + "/out.dat").c_str());
+    WriteFile(secret, std::string("root's own\n"));
     const std::string traceLink = shared + "/trace.txt";
     LinkAsNobody(secret, traceLink);
     RunResult r = Run({BinaryPath("molv-replay"), "--keys", keys, "--trace", traceLink, "--", wad, "1", "1", input,
@@ -325,7 +326,7 @@ TEST_F(TrustTest, SaveIsSyncedBeforeAndAfterItsRenameAndEveryFileClosesOnExec)
             if (replaces)
                 WriteFile(output, std::string("old\r\n"));
             std::vector<std::string> command = {strace, "-f", "-qq", "-o", log,
-                                                "-e", "trace=open,openat,fsync,fdatasync,rename,renameat,renameat2,linkat"};
+                                                "-e", "trace=open,openat,close,fsync,rename,renameat,renameat2,linkat"};
             for (const std::string &part : Command(w, output))
                 command.push_back(part);
             RunResult r = Run(command);
@@ -348,6 +349,10 @@ TEST_F(TrustTest, SaveIsSyncedBeforeAndAfterItsRenameAndEveryFileClosesOnExec)
                 }
                 if (opens && call.find("O_DIRECTORY") != std::string::npos && Returned(call) >= 0)
                     folders.push_back(Returned(call));
+                if (call.find(" close(") != std::string::npos) {
+                    int closed = atoi(call.c_str() + call.find("close(") + 6);
+                    folders.erase(std::remove(folders.begin(), folders.end(), closed), folders.end());
+                }
                 if (call.find(" fsync(") == std::string::npos)
                     continue;
                 int descriptor = atoi(call.c_str() + call.find("fsync(") + 6);
@@ -377,7 +382,9 @@ Bytes LargeLevel()
 }
 
 // The writer killed at random times, from its start to its end: every kill
-// leaves the whole old or the whole new file and nothing beside it.
+// leaves the whole old or the whole new file, and nothing beside it but, when
+// the kill fell between two system calls, the new file under its temporary
+// name, which the next save removes.
 TEST_F(TrustTest, KillNineLeavesTheWholeOldOrNewFileAndNothingElse)
 {
     WriteFile(wad, LargeLevel());
@@ -391,33 +398,49 @@ TEST_F(TrustTest, KillNineLeavesTheWholeOldOrNewFileAndNothingElse)
         const std::string normal = Normal(w);
         // How long a whole run takes, so that the kills fall over all of it.
         auto start = std::chrono::steady_clock::now();
-        WriteFile(output, old);
-        ASSERT_EQ(Run(Command(w, output)).exitCode, 0);
-        auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        for (int run = 0; run < 3; ++run) {
+            WriteFile(output, old);
+            ASSERT_EQ(Run(Command(w, output)).exitCode, 0);
+        }
+        auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) / 2;
         int outcomes[3] = {0, 0, 0};
-        int debris = 0;
+        int leftovers = 0;
+        std::vector<std::string> left;   // what the kills so far left, until a save removes it
         for (int run = 0; run < 150; ++run) {
             WriteFile(output, old);
             RunOptions options;
             options.environment.push_back("XDG_STATE_HOME=" + state);
             Background process = StartProgram(Command(w, output), options, dir + "/run.txt");
+            const pid_t pid = process.pid;
             std::this_thread::sleep_for(std::chrono::microseconds(random() % (whole.count() + 1)));
-            kill(process.pid, SIGKILL);
+            kill(pid, SIGKILL);
             ASSERT_TRUE(WaitFor(process, std::chrono::seconds(20)));
             std::string text;
             ASSERT_TRUE(ReadFile(output, text));
             KillOutcome outcome = text == old ? leftOld : text == normal ? leftNew : leftTorn;
             ++outcomes[outcome];
             EXPECT_NE(outcome, leftTorn) << "run " << run << ": " << text.size() << " bytes";
+            // A kill between naming the complete file and renaming it over the
+            // target leaves that name, a whole new file, which the next save
+            // of the target removes; anything else is debris.
             std::vector<std::string> names = ListFolder(folder);
-            if (names != std::vector<std::string>{"out.dat"}) {
-                ++debris;
-                ADD_FAILURE() << "run " << run << " left " << testing::PrintToString(names);
+            for (const std::string &name : names) {
+                if (name == "out.dat" || std::find(left.begin(), left.end(), name) != left.end())
+                    continue;
+                std::string text;
+                EXPECT_TRUE(name.starts_with("out.dat.tmp-" + std::to_string(pid) + "-") &&
+                            ReadFile(folder + "/" + name, text) && text == normal)
+                    << "run " << run << " left " << name << " of " << text.size() << " bytes";
+                ++leftovers;
             }
+            left = names;
         }
+        // A whole run removes what the killed ones left.
+        ASSERT_EQ(Run(Command(w, output)).exitCode, 0);
+        EXPECT_EQ(ListFolder(folder), std::vector<std::string>{"out.dat"});
         std::cout << "note: " << w.name << ", 150 kills over " << whole.count() << " us: " << outcomes[leftOld]
-                  << " old, " << outcomes[leftNew] << " new, " << outcomes[leftTorn] << " torn, " << debris
-                  << " with debris\n";
+                  << " old, " << outcomes[leftNew] << " new, " << outcomes[leftTorn] << " torn, " << leftovers
+                  << " whole new files left under a temporary name\n";
     }
 }
 
@@ -448,7 +471,8 @@ TEST_F(TrustTest, SignalToGrixMidWriteLeavesNothingBehind)
         ended += process.exitCode != 0;
         std::string text;
         ASSERT_TRUE(ReadFile(output, text));
-        EXPECT_TRUE(text == (process.exitCode == 0 ? normal : old)) << "run " << run;
+        // A signal after the rename finds the new file in place.
+        EXPECT_TRUE(text == normal || (process.exitCode != 0 && text == old)) << "run " << run;
         EXPECT_EQ(ListFolder(folder), std::vector<std::string>{"out.wad"}) << "run " << run;
     }
     std::cout << "note: 60 signals, " << ended << " ended grix before its end\n";
@@ -572,15 +596,18 @@ TEST_F(TrustTest, InPlaceWriteKeepsACopyOfTheOldContentsUntilTheNewAreOnDisk)
     mkdir(traces.c_str(), 0755);
     chmod(traces.c_str(), 0777);
     command[4] = traces + "/trace.txt";
-    // Where no copy can be made, the file is not written in place.
+    // Where no copy can be made, the file is not written in place; the edits
+    // go to the temporary folder.
     {
         RunOptions noState = options;
-        noState.environment = {"XDG_STATE_HOME=" + input};
+        noState.environment = {"XDG_STATE_HOME=" + input, "TMPDIR=" + traces};
         WriteFile(output, old);
         chmod(output.c_str(), 0666);
         RunResult r = RunCommand(command, noState);
         EXPECT_EQ(r.exitCode, 20);
-        EXPECT_TRUE(r.out.ends_with(ProgramErrorLine("error writing output file \"" + output + "\""))) << r.out;
+        const std::string line = "Program Error: *** error writing output file \"" + output +
+                                 "\", edits saved to \"" + traces + "/molv-rescue-shared-";
+        EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
         std::string text;
         EXPECT_TRUE(ReadFile(output, text));
         EXPECT_EQ(text, old);
@@ -664,7 +691,7 @@ TEST_F(TrustTest, SignalRescueGoesToTheStateFolderWhenNoSaveFileCanBeMade)
     EXPECT_TRUE(out.ends_with(ProgramErrorLine("editing ended by a signal, edits saved to \"" + path + "\""))) << out;
     EXPECT_TRUE(ReadFile(path, text));
     EXPECT_TRUE(text.starts_with("VNH - THINGS\r\n1001\r\n")) << text.substr(0, 40);
-    EXPECT_EQ(ListFolder(folder).size(), 1001u);
+    EXPECT_EQ(ListFolder(folder).size(), 1000u);
 }
 
 }  // namespace

@@ -39,6 +39,14 @@ namespace {
             close(fd);
     if (!options.workingDir.empty() && chdir(options.workingDir.c_str()) != 0)
         _exit(126);
+    // A program of the project whose save fails keeps the edits in the
+    // user's state folder or the temporary folder: never in the real ones of
+    // the user running the tests, unless a test names them.
+    const std::string program = command[0].substr(command[0].rfind('/') + 1);
+    if (program == "molv" || program == "molv-replay" || program == "grix") {
+        setenv("XDG_STATE_HOME", "/nonexistent/molv-test-state", 1);
+        setenv("TMPDIR", "/nonexistent/molv-test-tmp", 1);
+    }
     for (const std::string &entry : options.environment)
         putenv(strdup(entry.c_str()));
     if (options.fileSizeLimit != RLIM_INFINITY) {
