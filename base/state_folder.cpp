@@ -14,6 +14,11 @@
 char stateFolder[PATH_MAX];
 char temporaryFolder[PATH_MAX];
 
+// How much of stateFolder must exist already: the folder that holds
+// XDG_STATE_HOME, or HOME. Only the folders below it are made.
+// Set by NoteStateFolders, read by CreateStateFile.
+static size_t stateFolderGiven = 0;
+
 // A name under construction; what does not fit is cut off, and the name is
 // then never used.
 struct NameText {
@@ -62,29 +67,33 @@ static void SetFolder(char *folder, const char *first, const char *second)
 void NoteStateFolders()
 {
     const char *state = getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/')
-        SetFolder(stateFolder, state, "/molv");
-    else
-        SetFolder(stateFolder, getenv("HOME"), "/.local/state/molv");
+    const char *home = getenv("HOME");
+    bool given = state != nullptr && state[0] == '/';
+    SetFolder(stateFolder, given ? state : home, given ? "/molv" : "/.local/state/molv");
+    // XDG_STATE_HOME itself is made when missing, as the folder a user named
+    // for this; what lies above it, like HOME, must exist.
+    const char *above = given ? strrchr(state, '/') : nullptr;
+    stateFolderGiven = stateFolder[0] == '\0' ? 0 : given ? static_cast<size_t>(above - state) : strlen(home);
     const char *temporary = getenv("TMPDIR");
     SetFolder(temporaryFolder, temporary != nullptr && temporary[0] != '\0' ? temporary : "/tmp", "");
 }
 
-// Makes every folder of path that is missing, as mkdir -p does.
-static bool MakeFolders(char *path)
+// Makes every folder of path below its first given bytes that is missing,
+// as mkdir -p does; the given folder itself must exist.
+static bool MakeFolders(char *path, size_t given)
 {
-    for (char *slash = path + 1;; ++slash) {
-        if (*slash != '/' && *slash != '\0')
+    size_t length = strlen(path);
+    for (size_t end = given + 1; end <= length; ++end) {
+        if (path[end] != '/' && path[end] != '\0')
             continue;
-        char kept = *slash;
-        *slash = '\0';
+        char kept = path[end];
+        path[end] = '\0';
         bool made = mkdir(path, 0700) == 0 || errno == EEXIST;
-        *slash = kept;
+        path[end] = kept;
         if (!made)
             return false;
-        if (kept == '\0')
-            return true;
     }
+    return true;
 }
 
 // The date and time in UTC as YYYYMMDD-HHMMSS, worked out by hand: the
@@ -117,12 +126,12 @@ static void AddDate(NameText &text)
 
 // Creates in folder (made when missing) the first free name of prefix, the
 // stem of forName, the date, a number when needed and the extension.
-static int CreateDatedFile(const char *folder, const char *prefix, const char *forName, const char *extension,
-                           char *where, size_t size)
+static int CreateDatedFile(const char *folder, size_t given, const char *prefix, const char *forName,
+                           const char *extension, char *where, size_t size)
 {
     NameText path = {{}, 0, false};
     Add(path, folder);
-    if (path.cut || path.length == 0 || !MakeFolders(path.data)) {
+    if (path.cut || path.length == 0 || !MakeFolders(path.data, given)) {
         errno = path.cut || path.length == 0 ? ENOENT : errno;
         return -1;
     }
@@ -170,10 +179,11 @@ int CreateStateFile(const char *area, const char *forName, const char *extension
         errno = ENOENT;
         return -1;
     }
-    return CreateDatedFile(folder.data, "", forName, extension, where, size);
+    return CreateDatedFile(folder.data, stateFolderGiven, "", forName, extension, where, size);
 }
 
 int CreateTemporaryFile(const char *forName, const char *extension, char *where, size_t size)
 {
-    return CreateDatedFile(temporaryFolder, "molv-rescue-", forName, extension, where, size);
+    return CreateDatedFile(temporaryFolder, strlen(temporaryFolder), "molv-rescue-", forName, extension, where,
+                           size);
 }
