@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The reports of CHECK_THINGS: a text table with one line per problem, or
 // one JSON document.
+#include "grix/html_check.h"
 #include "grix/thing_check.h"
 #include "things/things.h"
 #include "wad/level_lumps.h"
@@ -18,19 +19,35 @@ static const char *Halves(char *text, size_t size, int64_t halves)
 
 static void PrintTotalsTable(const char *title, const SkillTotals *totals)
 {
+    HtmlSkill skills[5];
+    TakeSkills(skills, totals);
     printf("%s\n", title);
     printf("  skill  things  kills  items  monster health  bullets  shells  rockets  cells"
-           "  ammo damage  health  armour\n");
+           "  ammo damage  health  armour  damage/health  health/kill  armour/kill\n");
     for (int skill = 1; skill <= 5; ++skill) {
         const SkillTotals &t = totals[skill - 1];
         char damage[32];
-        printf("  %5d  %6d  %5d  %5d  %14lld  %7lld  %6lld  %7lld  %5lld  %11s  %6lld  %6lld\n", skill,
+        printf("  %5d  %6d  %5d  %5d  %14lld  %7lld  %6lld  %7lld  %5lld  %11s  %6lld  %6lld  %13.2f  %11.2f"
+               "  %11.2f\n",
+               skill,
                t.things, t.kills, t.items, static_cast<long long>(t.monsterHealth),
                static_cast<long long>(t.ammo[ammoBullets]), static_cast<long long>(t.ammo[ammoShells]),
                static_cast<long long>(t.ammo[ammoRockets]), static_cast<long long>(t.ammo[ammoCells]),
                Halves(damage, sizeof damage, t.ammoDamageHalves), static_cast<long long>(t.health),
-               static_cast<long long>(t.armour));
+               static_cast<long long>(t.armour), skills[skill - 1].damagePerHealth,
+               skills[skill - 1].healthPerMonster, skills[skill - 1].armourPerMonster);
     }
+}
+
+void FormatProblemText(char *text, size_t size, const ThingProblem *p)
+{
+    if (p->thing < 0) {
+        snprintf(text, size, "level %s: %s", levelLumps.levelName, p->message);
+        return;
+    }
+    const Thing *thing = checkedThings[p->thing];
+    snprintf(text, size, "line %d, thing %d at (%d, %d), %s (%d): %s", thingLineNotes[p->thing].line, p->thing,
+             thing->x, thing->y, CheckTypeName(thing->type), thing->type, p->message);
 }
 
 void PrintCheckText()
@@ -47,14 +64,9 @@ void PrintCheckText()
     PrintTotalsTable("Co-operative:", thingCheck.coop);
     printf("\n");
     for (const ThingProblem *p = thingCheck.firstProblem; p != nullptr; p = p->next) {
-        printf("%-7s  %-21s  ", p->error ? "error" : "warning", p->check);
-        if (p->thing < 0) {
-            printf("level %s: %s\n", levelLumps.levelName, p->message);
-            continue;
-        }
-        const Thing *thing = checkedThings[p->thing];
-        printf("line %d, thing %d at (%d, %d), %s (%d): %s\n", thingLineNotes[p->thing].line, p->thing,
-               thing->x, thing->y, CheckTypeName(thing->type), thing->type, p->message);
+        char text[problemTextSize];
+        FormatProblemText(text, sizeof text, p);
+        printf("%-7s  %-21s  %s\n", p->error ? "error" : "warning", p->check, text);
     }
     if (thingCheck.errors + thingCheck.warnings == 0)
         printf("No problems.\n");
@@ -66,69 +78,74 @@ void PrintCheckText()
 }
 
 // A JSON string of text that may hold quotes (type names and messages).
-static void PrintJsonString(const char *text)
+static void PrintJsonString(FILE *out, const char *text, bool forPage)
 {
-    putchar('"');
+    putc('"', out);
     for (const char *c = text; *c != '\0'; ++c) {
-        if (*c == '"' || *c == '\\')
-            putchar('\\');
+        if (*c == '"' || *c == '\\' || (forPage && *c == '/' && c > text && c[-1] == '<'))
+            putc('\\', out);
         if (static_cast<unsigned char>(*c) < 0x20)
-            printf("\\u%04x", *c);
+            fprintf(out, "\\u%04x", *c);
         else
-            putchar(*c);
+            putc(*c, out);
     }
-    putchar('"');
+    putc('"', out);
 }
 
-static void PrintJsonTotals(const char *key, const SkillTotals *totals)
+static void PrintJsonTotals(FILE *out, const char *key, const SkillTotals *totals)
 {
-    printf(",\n \"%s\": [", key);
+    HtmlSkill skills[5];
+    TakeSkills(skills, totals);
+    fprintf(out, ",\n \"%s\": [", key);
     for (int skill = 1; skill <= 5; ++skill) {
         const SkillTotals &t = totals[skill - 1];
         char damage[32];
-        printf("%s{\"skill\": %d, \"things\": %d, \"kills\": %d, \"items\": %d, \"monster_health\": %lld",
+        fprintf(out, "%s{\"skill\": %d, \"things\": %d, \"kills\": %d, \"items\": %d, \"monster_health\": %lld",
                skill == 1 ? "" : ",\n   ", skill, t.things, t.kills, t.items,
                static_cast<long long>(t.monsterHealth));
         for (int kind = 0; kind < ammoKinds; ++kind)
-            printf(", \"%s\": %lld", ammoNames[kind], static_cast<long long>(t.ammo[kind]));
-        printf(", \"ammo_damage\": %s, \"health\": %lld, \"armour\": %lld}",
-               Halves(damage, sizeof damage, t.ammoDamageHalves), static_cast<long long>(t.health),
-               static_cast<long long>(t.armour));
+            fprintf(out, ", \"%s\": %lld", ammoNames[kind], static_cast<long long>(t.ammo[kind]));
+        fprintf(out,
+                ", \"ammo_damage\": %s, \"health\": %lld, \"armour\": %lld, \"ratios\": {\"damage_per_health\": "
+                "%.2f, \"health_per_monster\": %.2f, \"armour_per_monster\": %.2f}}",
+                Halves(damage, sizeof damage, t.ammoDamageHalves), static_cast<long long>(t.health),
+                static_cast<long long>(t.armour), skills[skill - 1].damagePerHealth,
+                skills[skill - 1].healthPerMonster, skills[skill - 1].armourPerMonster);
     }
-    printf("]");
+    fprintf(out, "]");
 }
 
-void PrintCheckJson()
+void PrintCheckJson(FILE *out, bool forPage)
 {
-    printf("{\"level\": \"%s\", \"things\": %d", levelLumps.levelName, thingList.count);
-    PrintJsonTotals("skills", thingCheck.single);
-    PrintJsonTotals("coop", thingCheck.coop);
-    printf(",\n \"player_starts\": [");
+    fprintf(out, "{\"level\": \"%s\", \"things\": %d", levelLumps.levelName, thingList.count);
+    PrintJsonTotals(out, "skills", thingCheck.single);
+    PrintJsonTotals(out, "coop", thingCheck.coop);
+    fprintf(out, ",\n \"player_starts\": [");
     const char *separator = "";
     for (int player = 1; player <= 4; ++player)
         if (thingCheck.playerStart[player - 1]) {
-            printf("%s%d", separator, player);
+            fprintf(out, "%s%d", separator, player);
             separator = ", ";
         }
-    printf("], \"deathmatch_starts\": %d, \"errors\": %d, \"warnings\": %d,\n \"problems\": [",
+    fprintf(out, "], \"deathmatch_starts\": %d, \"errors\": %d, \"warnings\": %d,\n \"problems\": [",
            thingCheck.deathmatchStarts, thingCheck.errors, thingCheck.warnings);
     separator = "";
     for (const ThingProblem *p = thingCheck.firstProblem; p != nullptr; p = p->next) {
-        printf("%s{\"severity\": \"%s\", \"check\": \"%s\", ", separator, p->error ? "error" : "warning",
+        fprintf(out, "%s{\"severity\": \"%s\", \"check\": \"%s\", ", separator, p->error ? "error" : "warning",
                p->check);
         separator = ",\n   ";
         if (p->thing < 0) {
-            printf("\"line\": null, \"thing\": null, \"x\": null, \"y\": null, \"type\": null, "
+            fprintf(out, "\"line\": null, \"thing\": null, \"x\": null, \"y\": null, \"type\": null, "
                    "\"type_name\": null");
         } else {
             const Thing *thing = checkedThings[p->thing];
-            printf("\"line\": %d, \"thing\": %d, \"x\": %d, \"y\": %d, \"type\": %d, \"type_name\": ",
+            fprintf(out, "\"line\": %d, \"thing\": %d, \"x\": %d, \"y\": %d, \"type\": %d, \"type_name\": ",
                    thingLineNotes[p->thing].line, p->thing, thing->x, thing->y, thing->type);
-            PrintJsonString(CheckTypeName(thing->type));
+            PrintJsonString(out, CheckTypeName(thing->type), forPage);
         }
-        printf(", \"message\": ");
-        PrintJsonString(p->message);
-        printf("}");
+        fprintf(out, ", \"message\": ");
+        PrintJsonString(out, p->message, forPage);
+        fprintf(out, "}");
     }
-    printf("]}\n");
+    fprintf(out, "]}\n");
 }

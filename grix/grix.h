@@ -4,6 +4,10 @@
 #ifndef MOLV_GRIX_GRIX_H
 #define MOLV_GRIX_GRIX_H
 
+#include <cstdint>
+
+struct Thing;
+
 enum GrixCommand {
     extractThings,
     includeThings,
@@ -16,6 +20,9 @@ extern GrixCommand grixCommand;
 // Whether CHECK_THINGS reports in JSON. Set by ParseGrixArguments; read by
 // RunGrix (no banner then) and RunThingCheck.
 extern bool jsonReport;
+// The file CHECK_THINGS writes its HTML report to, or none. Set by
+// ParseGrixArguments; read by RunThingCheck.
+extern const char *htmlReportName;
 
 // CHECK_THINGS ends with this code when a problem is an error.
 constexpr int exitCheckErrors = 1;
@@ -31,13 +38,20 @@ void ParseGrixArguments(int argumentCount, char **arguments);
 // CHECK_THINGS; every failure ends the process through ProgramError instead.
 int RunGrix(int argumentCount, char **arguments);
 // Called by RunGrix for CHECK_THINGS after FindLevelLumps: the check from the
-// open WAD to the report. Returns exitSuccess, or exitCheckErrors when a
-// problem is an error; a failure ends the run through ProgramError.
-int RunThingCheck(const char *inputFileName);
+// open WAD (wadFileName) and the thing file to the report and, with --html,
+// the page. Returns exitSuccess, or exitCheckErrors when a problem is an
+// error; a failure ends the run through ProgramError.
+int RunThingCheck(const char *wadFileName, const char *inputFileName);
 
+// Called by LIST_LEVELS and the HTML report: whether a lump name is a level
+// marker, ExMy of Doom 1 IWADs or MAPxx of Doom II IWADs.
+bool IsLevelMarker(const char *name);
 // Called by LIST_LEVELS: prints one line per level marker of the open WAD,
 // named wadFileName, or a line saying it has none. Cannot fail.
 void ListLevels(const char *wadFileName);
+// Called by LoadThingsLump and the HTML report: one THINGS record's fields
+// into thing (not its next). Cannot fail.
+void DecodeThingRecord(const uint8_t *record, Thing *thing);
 // Called by EXTRACT_THINGS after FindLevelLumps: reads the level's THINGS
 // lump into the thing list. A size that is no multiple of 10, no things or
 // too many end the run through ProgramError.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The run sequence of grix, its command line and usage text.
 #include "grix/grix.h"
+#include "grix/html_check.h"
 #include "base/errors.h"
 #include "base/output_path.h"
 #include "driver/command_line.h"
@@ -18,13 +19,32 @@
 
 GrixCommand grixCommand;
 bool jsonReport = false;
+const char *htmlReportName = nullptr;
+
+// The options after CHECK_THINGS's input, in any order, each at most once:
+// --json, and --html with its file. False when anything else is there.
+static bool ParseCheckOptions(int argumentCount, char **arguments, bool &json, const char *&html)
+{
+    json = false;
+    html = nullptr;
+    for (int i = 6; i < argumentCount; ++i) {
+        if (strcmp(arguments[i], "--json") == 0 && !json)
+            json = true;
+        else if (strcmp(arguments[i], "--html") == 0 && html == nullptr && i + 1 < argumentCount)
+            html = arguments[++i];
+        else
+            return false;
+    }
+    return true;
+}
 
 void PrintGrixUsage(const char *programName)
 {
     printf("Usage is:  %s  <wadfilename> EXTRACT_THINGS <game> <level> <output>\n", programName);
     printf("      or:  %s  <wadfilename> INCLUDE_THINGS <game> <level> <input> <newwad>\n",
            programName);
-    printf("      or:  %s  <wadfilename> CHECK_THINGS <game> <level> <input> [--json]\n", programName);
+    printf("      or:  %s  <wadfilename> CHECK_THINGS <game> <level> <input> [--json] [--html <file>]\n",
+           programName);
     printf("      or:  %s  <wadfilename> LIST_LEVELS\n", programName);
     PrintWadGameAndLevel();
     printf("<output>         Data file for MOLV\n");
@@ -51,10 +71,12 @@ void ParseGrixArguments(int argumentCount, char **arguments)
         printf("Unknown command \"%s\".\n\n", command);
         PrintGrixUsage(programName);
     }
-    jsonReport = grixCommand == checkThings && argumentCount == 7 && strcmp(arguments[6], "--json") == 0;
-    int wanted = grixCommand == listLevels ? 3 : grixCommand == includeThings || jsonReport ? 7 : 6;
-    if (argumentCount != wanted)
+    if (grixCommand == checkThings) {
+        if (argumentCount < 6 || !ParseCheckOptions(argumentCount, arguments, jsonReport, htmlReportName))
+            PrintGrixUsage(programName);
+    } else if (argumentCount != (grixCommand == listLevels ? 3 : grixCommand == includeThings ? 7 : 6)) {
         PrintGrixUsage(programName);
+    }
 
     runSettings.wadFileName = arguments[1];
     runSettings.inputFileName = nullptr;
@@ -67,6 +89,7 @@ void ParseGrixArguments(int argumentCount, char **arguments)
         runSettings.outputFileName = arguments[5];
     } else if (grixCommand == checkThings) {
         runSettings.inputFileName = arguments[5];
+        runSettings.outputFileName = htmlReportName;
     } else {
         runSettings.inputFileName = arguments[5];
         runSettings.outputFileName = arguments[6];
@@ -87,9 +110,11 @@ static void RefuseWritingSources()
         ProgramError("output file \"%s\" is the input file", output);
 }
 
-int RunThingCheck(const char *inputFileName)
+int RunThingCheck(const char *wadFileName, const char *inputFileName)
 {
     LoadOtherLumps();
+    if (htmlReportName != nullptr)
+        GatherWadMeans();
     CloseWad();
     LoadLevelMap();
     if (jsonReport)
@@ -97,8 +122,12 @@ int RunThingCheck(const char *inputFileName)
     else
         ReadThingsFile(inputFileName);
     CheckThings();
+    // Before the report, so that a page that cannot be written leaves one
+    // line of failure and no report that seems to have succeeded.
+    if (htmlReportName != nullptr)
+        WriteThingCheckPage(htmlReportName, wadFileName);
     if (jsonReport)
-        PrintCheckJson();
+        PrintCheckJson(stdout, false);
     else
         PrintCheckText();
     return thingCheck.errors > 0 ? exitCheckErrors : exitSuccess;
@@ -110,8 +139,10 @@ int RunGrix(int argumentCount, char **arguments)
     // instead of killing the program mid-write.
     signal(SIGXFSZ, SIG_IGN);
     // A JSON report is the whole of the output.
-    if (!(argumentCount == 7 && strcasecmp(arguments[2], "CHECK_THINGS") == 0 &&
-          strcmp(arguments[6], "--json") == 0))
+    bool json = false;
+    const char *html;
+    if (!(argumentCount >= 6 && strcasecmp(arguments[2], "CHECK_THINGS") == 0 &&
+          ParseCheckOptions(argumentCount, arguments, json, html) && json))
         PrintBanner("Thing Extractor", "Extracts and includes the things of a DOOM level");
     ParseGrixArguments(argumentCount, arguments);
     RefuseWritingSources();
@@ -122,7 +153,7 @@ int RunGrix(int argumentCount, char **arguments)
     }
     FindLevelLumps(runSettings.game, runSettings.level, runSettings.wadFileName);
     if (grixCommand == checkThings)
-        return RunThingCheck(runSettings.inputFileName);
+        return RunThingCheck(runSettings.wadFileName, runSettings.inputFileName);
     if (grixCommand == extractThings) {
         LoadThingsLump();
         CloseWad();

@@ -13,8 +13,7 @@ static bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// ExMy of Doom 1 IWADs, MAPxx of Doom II IWADs.
-static bool IsLevelMarker(const char *name)
+bool IsLevelMarker(const char *name)
 {
     if (name[0] == 'E' && IsDigit(name[1]) && name[2] == 'M' && IsDigit(name[3]) && name[4] == '\0')
         return true;

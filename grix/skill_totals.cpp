@@ -38,16 +38,16 @@ static void AddToTotals(SkillTotals &totals, const Thing *thing, int skill)
     totals.armour += engine->armourGiven;
 }
 
-void AddUpSkills(int32_t count)
+void AddUpSkills(const Thing *const *things, int32_t count, SkillTotals *singleTotals, SkillTotals *coopTotals)
 {
     for (int skill = 1; skill <= 5; ++skill) {
-        SkillTotals &single = thingCheck.single[skill - 1];
-        SkillTotals &coop = thingCheck.coop[skill - 1];
+        SkillTotals &single = singleTotals[skill - 1];
+        SkillTotals &coop = coopTotals[skill - 1];
         single = SkillTotals{};
         coop = SkillTotals{};
         uint16_t bit = SkillBit(skill);
         for (int32_t i = 0; i < count; ++i) {
-            const Thing *thing = checkedThings[i];
+            const Thing *thing = things[i];
             uint16_t when = static_cast<uint16_t>(thing->when);
             if (thing->type <= 0 || IsStart(thing->type) || (when & bit) == 0)
                 continue;

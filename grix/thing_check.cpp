@@ -118,7 +118,7 @@ void CheckThings()
         checkedThings[index++] = thing;
 
     thingCheck = ThingCheck{};
-    AddUpSkills(count);
+    AddUpSkills(checkedThings, count, thingCheck.single, thingCheck.coop);
     for (int32_t i = 0; i < count; ++i) {
         int16_t type = checkedThings[i]->type;
         if (IsPlayerStart(type))

@@ -8,7 +8,9 @@
 
 #include "grix/engine_things.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 struct Thing;
 
@@ -55,16 +57,23 @@ extern const Thing **checkedThings;
 // thingCheck. Cannot fail.
 void CheckThings();
 
-// Called by CheckThings once checkedThings holds the count things: fills the
-// totals of thingCheck. Cannot fail.
-void AddUpSkills(int32_t count);
+// Called by CheckThings and by the HTML report for the WAD's other levels:
+// the totals of each skill of the count things, single player and
+// co-operative. Cannot fail.
+void AddUpSkills(const Thing *const *things, int32_t count, SkillTotals *single, SkillTotals *coop);
 
 // Called by the checks and the reports: the name a report gives a type.
 const char *CheckTypeName(int16_t type);
 
+// Called by the reports: the place and message of a problem as the text
+// report gives them after its severity and check.
+constexpr int problemTextSize = 256;
+void FormatProblemText(char *text, size_t size, const ThingProblem *problem);
+
 // Called by RunThingCheck: print thingCheck as the text report or as one JSON
-// document. Cannot fail.
+// document into out; forPage writes "</" as "<\/", for a page's script
+// element. Cannot fail.
 void PrintCheckText();
-void PrintCheckJson();
+void PrintCheckJson(FILE *out, bool forPage);
 
 #endif

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// EXTRACT_THINGS' read of the level's THINGS lump into the thing list.
+// The read of a level's THINGS lump: into the thing list for EXTRACT_THINGS,
+// record by record for the HTML report's means.
 #include "base/errors.h"
 #include "base/little_endian.h"
 #include "grix/grix.h"
@@ -10,6 +11,15 @@
 static int16_t ThingField(const uint8_t *record, int field)
 {
     return static_cast<int16_t>(LittleShort(record + field));
+}
+
+void DecodeThingRecord(const uint8_t *record, Thing *thing)
+{
+    thing->x = ThingField(record, thingFieldX);
+    thing->y = ThingField(record, thingFieldY);
+    thing->angle = ThingField(record, thingFieldAngle);
+    thing->type = ThingField(record, thingFieldType);
+    thing->when = ThingField(record, thingFieldFlags);
 }
 
 void LoadThingsLump()
@@ -33,11 +43,7 @@ void LoadThingsLump()
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t *record = records + thingRecordBytes * i;
         Thing *thing = static_cast<Thing *>(MustAlloc(sizeof(Thing)));
-        thing->x = ThingField(record, thingFieldX);
-        thing->y = ThingField(record, thingFieldY);
-        thing->angle = ThingField(record, thingFieldAngle);
-        thing->type = ThingField(record, thingFieldType);
-        thing->when = ThingField(record, thingFieldFlags);
+        DecodeThingRecord(record, thing);
         AppendThing(thing);
     }
 }

@@ -54,7 +54,9 @@ check "things.dat" grix doom.wad EXTRACT_THINGS 1 1 "th"
 check "FREEDOOM.WAD doom.wad levels" grix doom.wad include_things 1 1 new.dat ""
 check "" grix doom.wad EXTRACT_THINGS 1 1 things.dat ""
 check "CHECK_THINGS" grix doom.wad "ch"
-check "--json" grix doom.wad check_things 1 1 things.dat ""
+check "--html --json" grix doom.wad check_things 1 1 things.dat ""
+check "notes.txt" grix doom.wad check_things 1 1 things.dat --json --html "n"
+check "--html --json" grix doom.wad check_things 1 1 things.dat --html r.html ""
 check "" grix doom.wad LIST_LEVELS ""
 
 # molv-replay: its options, their values, then the editor's arguments.

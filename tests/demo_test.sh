@@ -155,6 +155,8 @@ window=$(window_named '^molv - Thing Editor$')
 check_icon "$window"
 type_keys "$window" t 1 3 Insert Right Insert Right Insert e
 output_has "Writing level E1M1 with 241 things to \"$dir/out/E1M1NEW.WAD\"..." || fail "grix wrote no new WAD"
+output_has "Check report of E1M1: $dir/out/E1M1NEW.html" || fail "the demo named no check report"
+grep -q 'data-level="E1M1"' "$dir/out/E1M1NEW.html" || fail "the check report holds no page of E1M1"
 [ -n "$(window_named 'Chocolate Doom')" ] || fail "the game's window did not open"
 # The engine's own report of the files it loaded names the new WAD.
 output_has " adding $dir/out/E1M1NEW.WAD" || fail "the game did not load the new WAD"

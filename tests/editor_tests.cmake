@@ -3,7 +3,7 @@
 add_executable(editor_tests editor_test.cpp)
 target_link_libraries(editor_tests PRIVATE molv_test_support molv_flags)
 add_dependencies(editor_tests molv-replay)
-gtest_discover_tests(editor_tests DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(editor_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS whole-program)
 
 # The map view's frames against the plain rasterisation of the benchmarks'
 # reference, in-process on the headless screen.

@@ -269,6 +269,12 @@ void ExpectTotals(const nlohmann::json &record, int skill, const Totals &t)
     EXPECT_EQ(record["ammo_damage"].get<double>(), t.ammoDamage);
     EXPECT_EQ(record["health"], t.health);
     EXPECT_EQ(record["armour"], t.armour);
+    // The ratios, to two places; 0 without a monster.
+    const nlohmann::json &ratios = record["ratios"];
+    const double kills = t.kills > 0 ? t.kills : 1;
+    EXPECT_NEAR(ratios["damage_per_health"].get<double>(), t.kills > 0 ? t.ammoDamage / t.monsterHealth : 0, 0.005);
+    EXPECT_NEAR(ratios["health_per_monster"].get<double>(), t.kills > 0 ? t.health / kills : 0, 0.005);
+    EXPECT_NEAR(ratios["armour_per_monster"].get<double>(), t.kills > 0 ? t.armour / kills : 0, 0.005);
 }
 
 TEST(GrixCheck, StatisticsPerSkillAndMode)
@@ -330,22 +336,23 @@ TEST(GrixCheck, TextReportHasTheTablesAndOneLinePerProblem)
     RunResult run = RunGrix({folder / "doom.wad", "check_things", "2", "4", folder / "things.dat"});
     EXPECT_EQ(run.exitCode, 1);
     const std::string heading = "  skill  things  kills  items  monster health  bullets  shells  rockets  cells"
-                                "  ammo damage  health  armour\n";
+                                "  ammo damage  health  armour  damage/health  health/kill  armour/kill\n";
+    const std::string ratios = "           0.00         0.00         0.00\n";
     const std::string expected =
         std::string(grixBanner) + "Reading 3 things...\n" +
         "Level E2M4: 3 things; player starts 1; 0 deathmatch starts.\n\n"
         "Single player:\n" + heading +
-        "      1       2      1      0              60        0       0        0      0            0       0       0\n"
-        "      2       2      1      0              60        0       0        0      0            0       0       0\n"
-        "      3       1      0      0               0        0       0        0      0            0       0       0\n"
-        "      4       1      0      0               0        0       0        0      0            0       0       0\n"
-        "      5       1      0      0               0        0       0        0      0            0       0       0\n"
+        "      1       2      1      0              60        0       0        0      0            0       0       0" + ratios +
+        "      2       2      1      0              60        0       0        0      0            0       0       0" + ratios +
+        "      3       1      0      0               0        0       0        0      0            0       0       0" + ratios +
+        "      4       1      0      0               0        0       0        0      0            0       0       0" + ratios +
+        "      5       1      0      0               0        0       0        0      0            0       0       0" + ratios +
         "Co-operative:\n" + heading +
-        "      1       2      1      0              60        0       0        0      0            0       0       0\n"
-        "      2       2      1      0              60        0       0        0      0            0       0       0\n"
-        "      3       1      0      0               0        0       0        0      0            0       0       0\n"
-        "      4       1      0      0               0        0       0        0      0            0       0       0\n"
-        "      5       1      0      0               0        0       0        0      0            0       0       0\n"
+        "      1       2      1      0              60        0       0        0      0            0       0       0" + ratios +
+        "      2       2      1      0              60        0       0        0      0            0       0       0" + ratios +
+        "      3       1      0      0               0        0       0        0      0            0       0       0" + ratios +
+        "      4       1      0      0               0        0       0        0      0            0       0       0" + ratios +
+        "      5       1      0      0               0        0       0        0      0            0       0       0" + ratios +
         "\n"
         "warning  coop-start-missing     level E2M4: no player 2 start: a co-operative game of 2 players cannot start\n"
         "warning  coop-start-missing     level E2M4: no player 3 start: a co-operative game of 3 players cannot start\n"
@@ -426,3 +433,41 @@ TEST(GrixListLevels, EveryMarkerInDirectoryOrder)
 }
 
 }   // namespace
+
+// The page's WAD means are the means of each level's own ratios: E1M1 has an
+// Imp (60) and a clip (100 of damage), E1M2 an Imp and two clips, E1M3 none
+// of them, so skill 3's damage per health is (1.67 + 3.33) / 2 and the level
+// without a monster counts for nothing.
+TEST(GrixCheck, HtmlPageHasTheMeansOfTheWadsLevels)
+{
+    TempFolder folder;
+    std::vector<FixtureLump> lumps;
+    const std::vector<ThingRows> levels = {{{64, 64, 90, 1, 7}, {200, 200, 0, 3001, 7}, {300, 300, 0, 2007, 7}},
+                                           {{64, 64, 90, 1, 7}, {200, 200, 0, 3001, 7}, {300, 300, 0, 2007, 7},
+                                            {300, 400, 0, 2007, 7}},
+                                           {{64, 64, 90, 1, 7}, {300, 300, 0, 2007, 7}}};
+    for (size_t i = 0; i < levels.size(); ++i) {
+        std::vector<FixtureLump> level = RoomLevel("E1M" + std::to_string(i + 1));
+        level[1].data = ThingsLump(levels[i]);
+        lumps.insert(lumps.end(), level.begin(), level.end());
+    }
+    WriteFile(folder / "doom.wad", BuildWad(lumps));
+    WriteFile(folder / "things.dat", ThingFileText(WithStarts({{200, 200, 0, 3001, 7}})));
+    RunResult run = RunGrix({folder / "doom.wad", "CHECK_THINGS", "1", "1", folder / "things.dat", "--html",
+                             folder / "page.html", "--json"});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(nlohmann::json::parse(run.out)["level"], "E1M1");
+    std::string page;
+    ASSERT_TRUE(ReadFile(folder / "page.html", page));
+    const std::string row = "<tr data-skill=\"single-3\" class=\"chosen\"><td>3</td><td>1</td><td>60</td><td>0</td>"
+                            "<td data-ratio=\"damage_per_health\">0.00</td><td data-mean=\"damage_per_health\">2.50"
+                            "</td><td data-ratio=\"health_per_monster\">0.00</td><td data-mean=\"health_per_monster\">"
+                            "0.00</td>";
+    EXPECT_NE(page.find(row), std::string::npos) << page.substr(page.find("data-skill=\"single-3\""), 400);
+    // The page is refused where it would replace a source.
+    RunResult onWad = RunGrix({folder / "doom.wad", "CHECK_THINGS", "1", "1", folder / "things.dat", "--html",
+                               folder / "doom.wad"});
+    EXPECT_EQ(onWad.exitCode, 20);
+    EXPECT_NE(onWad.out.find("output file \"" + (folder / "doom.wad") + "\" is the WAD file itself"),
+              std::string::npos) << onWad.out;
+}

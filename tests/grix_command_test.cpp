@@ -13,7 +13,7 @@ std::string UsageText(const std::string &program)
 {
     return "Usage is:  " + program + "  <wadfilename> EXTRACT_THINGS <game> <level> <output>\n"
            "      or:  " + program + "  <wadfilename> INCLUDE_THINGS <game> <level> <input> <newwad>\n"
-           "      or:  " + program + "  <wadfilename> CHECK_THINGS <game> <level> <input> [--json]\n"
+           "      or:  " + program + "  <wadfilename> CHECK_THINGS <game> <level> <input> [--json] [--html <file>]\n"
            "      or:  " + program + "  <wadfilename> LIST_LEVELS\n"
            "<WadFileName>    The Original WAD file\n"
            "<game>           Episode (1 to 3)\n"

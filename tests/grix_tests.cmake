@@ -13,7 +13,7 @@ find_package(nlohmann_json 3 REQUIRED)
 target_link_libraries(grix_tests PRIVATE molv_test_support molv_flags nlohmann_json::nlohmann_json)
 target_compile_definitions(grix_tests PRIVATE GRIX_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 add_dependencies(grix_tests grix molv-replay)
-gtest_discover_tests(grix_tests DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(grix_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS whole-program)
 # The checks' grids against the plain scans, called in the test's own process.
 add_executable(grix_check_grid_tests grix_check_grid_test.cpp)
 target_link_libraries(grix_check_grid_tests PRIVATE grix_check_reference molv_test_support molv_flags)
@@ -22,3 +22,10 @@ gtest_discover_tests(grix_check_grid_tests DISCOVERY_TIMEOUT 60)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME GrixCheckFreedoom.WarningsPageIsCurrent
          COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/freedoom-warnings --check $<TARGET_FILE:grix>)
+# The HTML report in a real browser: the games' markers, the problems and the
+# ratios, the map's pixels, no network request, the largest level.
+foreach(case dom pixels network largest)
+    add_test(NAME GrixHtml.${case}
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/grix_html_test.py ${case} $<TARGET_FILE:grix>)
+    set_tests_properties(GrixHtml.${case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+endforeach()

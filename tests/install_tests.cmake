@@ -4,6 +4,7 @@
 add_test(NAME install_under_prefix_and_destdir
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/install_test.sh ${PROJECT_BINARY_DIR} ${CMAKE_INSTALL_PREFIX}
                  ${MOLV_INSTALL_GAMESDIR})
+set_tests_properties(install_under_prefix_and_destdir PROPERTIES LABELS whole-program)
 add_test(NAME install_man_pages
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/man_pages_test.sh ${PROJECT_SOURCE_DIR}/docs/man/molv.6
                  ${PROJECT_SOURCE_DIR}/docs/man/molv-replay.6 ${PROJECT_SOURCE_DIR}/docs/man/grix.6)

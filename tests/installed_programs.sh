@@ -1,7 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Runs installed copies of grix and molv-replay through the work flow on
-# Freedoom's E1M1: extract, insert three Imps, fold into a new WAD.
+# Freedoom's E1M1: extract, insert three Imps, fold into a new WAD. Each
+# program is started behind the words of MOLV_RUN_PREFIX, as the tests'
+# process runner starts them (a memory checker, say).
 #   installed_programs.sh PROGRAM_FOLDER WORK_FOLDER
 set -eu
 programs=${1:?usage: installed_programs.sh PROGRAM_FOLDER WORK_FOLDER}
@@ -22,18 +24,19 @@ expect()
     fi
 }
 
+run=${MOLV_RUN_PREFIX:-}
 cd "$work"
-"$programs/grix" "$wad" EXTRACT_THINGS 1 1 things.dat > extract.out
+$run "$programs/grix" "$wad" EXTRACT_THINGS 1 1 things.dat > extract.out
 expect "Saving 238 things..." extract.out
 printf 't 1 3\nIns Right Ins Right Ins\ne\n' > imps.keys
-"$programs/molv-replay" --keys imps.keys -- "$wad" 1 1 things.dat newthings.dat > edit.out
+$run "$programs/molv-replay" --keys imps.keys -- "$wad" 1 1 things.dat newthings.dat > edit.out
 expect "Saving 241 things..." edit.out
-"$programs/grix" "$wad" INCLUDE_THINGS 1 1 newthings.dat NEWWAD.WAD > include.out
+$run "$programs/grix" "$wad" INCLUDE_THINGS 1 1 newthings.dat NEWWAD.WAD > include.out
 expect "Reading 241 things..." include.out
 expect "Writing level E1M1 with 241 things to \"NEWWAD.WAD\"..." include.out
 # The usage text names the program as it was started.
 status=0
-"$programs/molv" > usage.out || status=$?
+$run "$programs/molv" > usage.out || status=$?
 if [ "$status" -ne 10 ]; then
     echo "FAIL: molv without arguments ended with $status, not 10"
     exit 1

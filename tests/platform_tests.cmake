@@ -16,13 +16,13 @@ gtest_discover_tests(platform_unit_tests DISCOVERY_TIMEOUT 60)
 add_executable(platform_replay_tests platform_replay_test.cpp)
 target_link_libraries(platform_replay_tests PRIVATE molv_test_support PkgConfig::PNG molv_flags)
 add_dependencies(platform_replay_tests molv molv-replay)
-gtest_discover_tests(platform_replay_tests DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(platform_replay_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS whole-program)
 
 # The screen's texts read back by OCR from the replay's shots.
 add_executable(platform_ocr_tests platform_ocr_test.cpp)
 target_link_libraries(platform_ocr_tests PRIVATE molvcore molv_test_support molv_flags)
 add_dependencies(platform_ocr_tests molv-replay)
-gtest_discover_tests(platform_ocr_tests DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(platform_ocr_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS whole-program)
 
 # The real window under Xvfb, driven by xdotool. X11 itself sends the window
 # manager's close request.

@@ -6,4 +6,4 @@ target_link_libraries(reliability_tests PRIVATE molv_test_support molv_flags)
 target_compile_definitions(reliability_tests PRIVATE
     MOLV_REGRESSION_DIR="${CMAKE_CURRENT_SOURCE_DIR}/regression")
 add_dependencies(reliability_tests molv molv-replay grix)
-gtest_discover_tests(reliability_tests DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(reliability_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS whole-program)

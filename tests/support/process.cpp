@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The process runner of the tests: one child set-up for programs run to
-// their end and programs left in the background, and the tracer that cuts a
-// file under a reading program.
+// their end and programs left in the background, the run prefix, and the
+// tracer that cuts a file under a reading program.
 #include "tests/support/process.h"
 
 #include "tests/support/files.h"
@@ -150,6 +150,28 @@ void ShrinkDuringRead(pid_t child, const RunOptions &options, RunResult &result,
     }
 }
 
+// The command with the words of MOLV_RUN_PREFIX before it when it starts a
+// program of this build, so that a checker (scripts/valgrind-check's
+// memcheck) sees every whole run of the programs the tests make; the tools
+// the tests call on the side (the X tools, outside readers) run as they
+// are. The words are split at blanks, without quoting.
+std::vector<std::string> WithRunPrefix(const std::vector<std::string> &command)
+{
+    const char *prefix = getenv("MOLV_RUN_PREFIX");
+    if (prefix == nullptr || command.empty() || command[0].rfind(BinaryPath(""), 0) != 0)
+        return command;
+    std::vector<std::string> prefixed;
+    std::istringstream words(prefix);
+    for (std::string word; words >> word;)
+        prefixed.push_back(word);
+    if (prefixed.empty())
+        return command;
+    if (prefixed[0].find('/') == std::string::npos && !FindProgram(prefixed[0]).empty())
+        prefixed[0] = FindProgram(prefixed[0]);
+    prefixed.insert(prefixed.end(), command.begin(), command.end());
+    return prefixed;
+}
+
 }  // namespace
 
 RunResult RunProgram(const std::string &program, const std::vector<std::string> &arguments,
@@ -160,6 +182,7 @@ RunResult RunProgram(const std::string &program, const std::vector<std::string> 
     int errFd = OutputFile();
     std::vector<std::string> command = {program};
     command.insert(command.end(), arguments.begin(), arguments.end());
+    command = WithRunPrefix(command);
     bool traced = !options.shrinkPath.empty();
     pid_t child = fork();
     if (child == 0)
@@ -187,9 +210,10 @@ Background StartProgram(const std::vector<std::string> &command, const RunOption
     int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     int err = errorFile.empty() ? out : open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     Background process;
+    std::vector<std::string> prefixed = WithRunPrefix(command);
     process.pid = fork();
     if (process.pid == 0)
-        ExecChild(command, options, out, err, keepFd);
+        ExecChild(prefixed, options, out, err, keepFd);
     close(out);
     if (err != out)
         close(err);

@@ -37,6 +37,9 @@ struct RunResult {
 };
 
 // Runs program with the given arguments (argv[0] is program) to its end.
+// A program of this build (under BinaryPath) is started behind the words of
+// the environment variable MOLV_RUN_PREFIX when it is set, here and in
+// StartProgram: "valgrind --error-exitcode=99 ...", say.
 RunResult RunProgram(const std::string &program, const std::vector<std::string> &arguments,
                      const RunOptions &options = {});
 
