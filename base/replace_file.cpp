@@ -13,12 +13,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <ctime>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,8 +59,7 @@ static void GuardTemporaryFiles()
     const int signalNumbers[] = {SIGTERM, SIGHUP, SIGINT};
     for (int signalNumber : signalNumbers) {
         struct sigaction previous;
-        if (sigaction(signalNumber, nullptr, &previous) != 0 || previous.sa_handler != SIG_DFL ||
-            (previous.sa_flags & SA_SIGINFO) != 0)
+        if (sigaction(signalNumber, nullptr, &previous) != 0 || previous.sa_handler != SIG_DFL)
             continue;
         struct sigaction action;
         memset(&action, 0, sizeof action);
@@ -90,11 +87,10 @@ static void MakeTemporaryName(ReplacingFile &file)
     char *name = file.temporaryName;
     size_t length = TemporaryPrefix(file.place.name, name);
     length += static_cast<size_t>(snprintf(name + length, 16, "%ld-", static_cast<long>(getpid())));
-    unsigned char random[6] = {};
-    if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
-        uintptr_t mix = static_cast<uintptr_t>(clock()) ^ reinterpret_cast<uintptr_t>(&file);
-        memcpy(random, &mix, sizeof random);
-    }
+    // Without random bytes, a count still makes each attempt's name new.
+    static unsigned char attempts = 0;
+    unsigned char random[6] = {0, 0, 0, 0, 0, ++attempts};
+    getrandom(random, sizeof random - 1, GRND_NONBLOCK);
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (unsigned char r : random)
         name[length++] = letters[r % (sizeof letters - 1)];

@@ -330,6 +330,8 @@ TEST_F(TrustTest, SaveIsSyncedBeforeAndAfterItsRenameAndEveryFileClosesOnExec)
             for (const std::string &part : Command(w, output))
                 command.push_back(part);
             RunResult r = Run(command);
+            if (r.exitCode != 0 && r.err.find("ptrace") != std::string::npos)
+                GTEST_SKIP() << "this host does not let a test follow the system calls of a child: " << r.err;
             ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
             std::vector<std::string> calls = SystemCalls(log);
             // The call that gave the file the target's name.
