@@ -145,6 +145,14 @@ bool NeedsRoot()
     return geteuid() == 0;
 }
 
+// How many times a loop kills a writer: fewer when the programs run under a
+// checker (scripts/valgrind-check), which makes each run some fifty times
+// slower and has its say on the first few.
+int Kills(int wanted)
+{
+    return getenv("MOLV_RUN_PREFIX") != nullptr ? wanted / 10 : wanted;
+}
+
 // A link that another user left in a sticky folder open to all is never
 // followed by root: not to a file of root's, not to a place where none is
 // yet, not as a folder on the way. A link the kernel's rule allows is.
@@ -408,7 +416,7 @@ TEST_F(TrustTest, KillNineLeavesTheWholeOldOrNewFileAndNothingElse)
         int outcomes[3] = {0, 0, 0};
         int leftovers = 0;
         std::vector<std::string> left;   // what the kills so far left, until a save removes it
-        for (int run = 0; run < 150; ++run) {
+        for (int run = 0; run < Kills(150); ++run) {
             WriteFile(output, old);
             RunOptions options;
             options.environment.push_back("XDG_STATE_HOME=" + state);
@@ -440,7 +448,7 @@ TEST_F(TrustTest, KillNineLeavesTheWholeOldOrNewFileAndNothingElse)
         // A whole run removes what the killed ones left.
         ASSERT_EQ(Run(Command(w, output)).exitCode, 0);
         EXPECT_EQ(ListFolder(folder), std::vector<std::string>{"out.dat"});
-        std::cout << "note: " << w.name << ", 150 kills over " << whole.count() << " us: " << outcomes[leftOld]
+        std::cout << "note: " << w.name << ", " << Kills(150) << " kills over " << whole.count() << " us: " << outcomes[leftOld]
                   << " old, " << outcomes[leftNew] << " new, " << outcomes[leftTorn] << " torn, " << leftovers
                   << " whole new files left under a temporary name\n";
     }
@@ -462,7 +470,7 @@ TEST_F(TrustTest, SignalToGrixMidWriteLeavesNothingBehind)
     ASSERT_EQ(Run(Command(w, output)).exitCode, 0);
     auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     int ended = 0;
-    for (int run = 0; run < 60; ++run) {
+    for (int run = 0; run < Kills(60); ++run) {
         const int signalNumber = run % 3 == 0 ? SIGTERM : run % 3 == 1 ? SIGINT : SIGHUP;
         WriteFile(output, old);
         Background process = StartProgram(Command(w, output), {}, dir + "/run.txt");
@@ -477,7 +485,7 @@ TEST_F(TrustTest, SignalToGrixMidWriteLeavesNothingBehind)
         EXPECT_TRUE(text == normal || (process.exitCode != 0 && text == old)) << "run " << run;
         EXPECT_EQ(ListFolder(folder), std::vector<std::string>{"out.wad"}) << "run " << run;
     }
-    std::cout << "note: 60 signals, " << ended << " ended grix before its end\n";
+    std::cout << "note: " << Kills(60) << " signals, " << ended << " ended grix before its end\n";
 }
 
 // Runs command under a file-size limit of blocks as a shell's ulimit sets
@@ -626,7 +634,7 @@ TEST_F(TrustTest, InPlaceWriteKeepsACopyOfTheOldContentsUntilTheNewAreOnDisk)
     EXPECT_TRUE(ListFolder(backups).empty());
     std::mt19937 random(18);
     int outcomes[3] = {0, 0, 0};
-    for (int run = 0; run < 100; ++run) {
+    for (int run = 0; run < Kills(100); ++run) {
         WriteFile(output, old);
         chmod(output.c_str(), 0666);
         Background process = StartProgram(command, options, dir + "/run.txt");
@@ -648,14 +656,15 @@ TEST_F(TrustTest, InPlaceWriteKeepsACopyOfTheOldContentsUntilTheNewAreOnDisk)
             unlink((backups + "/" + name).c_str());
         EXPECT_EQ(ListFolder(closed), std::vector<std::string>{"shared.dat"});
     }
-    std::cout << "note: in place, 100 kills over " << time.count() << " us: " << outcomes[leftOld] << " old, "
+    std::cout << "note: in place, " << Kills(100) << " kills over " << time.count() << " us: " << outcomes[leftOld] << " old, "
               << outcomes[leftNew] << " new, " << outcomes[leftTorn] << " torn with a whole copy\n";
 }
 
-// Polls the trace until it holds text, for up to ten seconds.
+// Polls the trace until it holds text, for up to a minute (a checker slows
+// the program down).
 bool TraceHolds(const std::string &path, const std::string &text)
 {
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         std::string read;
         if (ReadFile(path, read) && read.find(text) != std::string::npos)
             return true;

@@ -42,8 +42,13 @@ namespace {
     // A program of the project whose save fails keeps the edits in the
     // user's state folder or the temporary folder: never in the real ones of
     // the user running the tests, unless a test names them.
-    const std::string program = command[0].substr(command[0].rfind('/') + 1);
-    if (program == "molv" || program == "molv-replay" || program == "grix") {
+    // (The program may come after a run prefix's words.)
+    bool ours = false;
+    for (const std::string &word : command) {
+        const std::string name = word.substr(word.rfind('/') + 1);
+        ours = ours || name == "molv" || name == "molv-replay" || name == "grix";
+    }
+    if (ours) {
         setenv("XDG_STATE_HOME", "/nonexistent/molv-test-state", 1);
         setenv("TMPDIR", "/nonexistent/molv-test-tmp", 1);
     }
