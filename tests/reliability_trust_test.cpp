@@ -337,8 +337,12 @@ TEST_F(TrustTest, SaveIsSyncedBeforeAndAfterItsRenameAndEveryFileClosesOnExec)
                                                 "-e", "trace=open,openat,close,fsync,rename,renameat,renameat2,linkat"};
             for (const std::string &part : Command(w, output))
                 command.push_back(part);
-            RunResult r = Run(command);
-            if (r.exitCode != 0 && r.err.find("ptrace") != std::string::npos)
+            // The leak checker of a sanitizer build cannot work under a tracer.
+            RunOptions options;
+            const char *asan = getenv("ASAN_OPTIONS");
+            options.environment = {std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"};
+            RunResult r = Run(command, options);
+            if (r.exitCode != 0 && r.err.find("strace: ") != std::string::npos && r.err.find("ptrace(") != std::string::npos)
                 GTEST_SKIP() << "this host does not let a test follow the system calls of a child: " << r.err;
             ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
             std::vector<std::string> calls = SystemCalls(log);
