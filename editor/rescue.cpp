@@ -5,9 +5,10 @@
 // temporary folder, and the run ends with exit code 20.
 //
 // The end runs in a signal handler, so it uses only calls that are safe
-// there: open, write, fsync, close, unlink, _exit and plain memory copies.
-// The signals are blocked except while the editor waits for a key, so the
-// handler always finds the thing list whole.
+// there: open, mkdir, write, fsync, close, unlink, clock_gettime, _exit and
+// plain memory copies. The signals are blocked except while the editor waits
+// for a key and during the final save, which leaves the list as it is, so
+// the handler always finds the thing list whole.
 #include "editor/editor.h"
 #include "base/errors.h"
 #include "base/replace_file.h"
