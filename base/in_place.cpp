@@ -54,23 +54,6 @@ static bool WriteAllAt(int descriptor, const char *bytes, off_t size, off_t offs
     return true;
 }
 
-// The copy's name in its folder must be on disk as well as its bytes.
-static bool SyncFolderOf(const char *path)
-{
-    char folder[PATH_MAX];
-    const char *slash = strrchr(path, '/');
-    if (slash == nullptr || slash == path)
-        return true;
-    memcpy(folder, path, static_cast<size_t>(slash - path));
-    folder[slash - path] = '\0';
-    int descriptor = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    bool synced = fsync(descriptor) == 0 || errno == EINVAL;
-    close(descriptor);
-    return synced;
-}
-
 // Copies the old contents of the target, size bytes, into a new file of the
 // state folder's backup and syncs it; the copy's name goes to backupPath.
 static bool WriteBackup(ReplacingFile &file, off_t size)

@@ -187,3 +187,23 @@ int CreateTemporaryFile(const char *forName, const char *extension, char *where,
     return CreateDatedFile(temporaryFolder, strlen(temporaryFolder), "molv-rescue-", forName, extension, where,
                            size);
 }
+
+bool SyncFolderOf(const char *path)
+{
+    char folder[PATH_MAX];
+    const char *slash = strrchr(path, '/');
+    size_t length = slash == nullptr ? 0 : slash == path ? 1 : static_cast<size_t>(slash - path);
+    if (length >= sizeof folder)
+        return false;
+    if (length == 0)
+        folder[length++] = '.';
+    else
+        memcpy(folder, path, length);
+    folder[length] = '\0';
+    int descriptor = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    bool synced = fsync(descriptor) == 0 || errno == EINVAL;
+    close(descriptor);
+    return synced;
+}

@@ -33,4 +33,9 @@ int CreateStateFile(const char *area, const char *forName, const char *extension
 // signal handler; -1 with errno set when it cannot.
 int CreateTemporaryFile(const char *forName, const char *extension, char *where, size_t size);
 
+// Called after a new file is written and synced (a backup, a rescue file,
+// OUTPUT.save): syncs the folder that holds path, so that the file's name is
+// on the disk too. Safe in a signal handler; false when it fails.
+bool SyncFolderOf(const char *path);
+
 #endif

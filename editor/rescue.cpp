@@ -89,6 +89,8 @@ static int CreateRescueFile(Text &name)
         Text name;
         int descriptor = CreateRescueFile(name);
         bool saved = descriptor >= 0 && WriteListTo(descriptor);
+        if (saved)
+            SyncFolderOf(name.data);
         if (descriptor >= 0 && !saved)
             unlink(name.data);
         char elsewhere[PATH_MAX];

@@ -63,8 +63,11 @@ bool RescueList(const char *outputName, char *where, size_t size)
                                     : CreateTemporaryFile(outputName, ".dat", where, size);
         if (descriptor < 0)
             continue;
-        if (WriteListTo(descriptor))
+        if (WriteListTo(descriptor)) {
+            // The file is whole; a folder that cannot be synced does not undo that.
+            SyncFolderOf(where);
             return true;
+        }
         unlink(where);
     }
     return false;
