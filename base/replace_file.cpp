@@ -104,29 +104,31 @@ static void MakeTemporaryName(ReplacingFile &file)
 // them.
 static void RemoveLeftovers(const ReplacingFile &file)
 {
-    int listing = OpenPlaceFolder(file.place);
-    DIR *folder = listing >= 0 ? fdopendir(listing) : nullptr;
-    if (folder == nullptr) {
-        if (listing >= 0)
-            close(listing);
+    // The folder as the walk holds it when that is for reading, else opened.
+    int listing = file.place.folder;
+    if (lseek(listing, 0, SEEK_SET) != 0 && (listing = OpenPlaceFolder(file.place)) < 0)
         return;
-    }
     char prefix[NAME_MAX + 1];
     size_t prefixLength = TemporaryPrefix(file.place.name, prefix);
-    while (const dirent *entry = readdir(folder)) {
-        if (strncmp(entry->d_name, prefix, prefixLength) != 0)
-            continue;
-        char *end;
-        long pid = strtol(entry->d_name + prefixLength, &end, 10);
-        if (end == entry->d_name + prefixLength || *end != '-' || pid <= 0 || pid == getpid() ||
-            kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
-            continue;
-        struct stat status;
-        if (fstatat(file.place.folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode) && status.st_uid == geteuid())
-            unlinkat(file.place.folder, entry->d_name, 0);
+    alignas(dirent64) static char entries[1 << 15];
+    for (ssize_t got; (got = getdents64(listing, entries, sizeof entries)) > 0;) {
+        for (ssize_t at = 0; at < got; at += reinterpret_cast<const dirent64 *>(entries + at)->d_reclen) {
+            const char *name = reinterpret_cast<const dirent64 *>(entries + at)->d_name;
+            if (strncmp(name, prefix, prefixLength) != 0)
+                continue;
+            char *end;
+            long pid = strtol(name + prefixLength, &end, 10);
+            if (end == name + prefixLength || *end != '-' || pid <= 0 || pid == getpid() ||
+                kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+                continue;
+            struct stat status;
+            if (fstatat(file.place.folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
+                status.st_uid == geteuid())
+                unlinkat(file.place.folder, name, 0);
+        }
     }
-    closedir(folder);
+    if (listing != file.place.folder)
+        close(listing);
 }
 
 // Gives the new file what the file it replaces has: owner and group where
@@ -148,9 +150,14 @@ static int OpenAnonymous(const ReplacingFile &file, mode_t mode)
     int descriptor = openat(file.place.folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (descriptor < 0)
         return -1;
-    char link[64];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
-    if (faccessat(AT_FDCWD, link, F_OK, AT_SYMLINK_NOFOLLOW) != 0) {
+    // Asked once: whether /proc names open files (root links without it).
+    static int procNamesFiles = -1;
+    if (procNamesFiles < 0) {
+        char link[64];
+        snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
+        procNamesFiles = faccessat(AT_FDCWD, link, F_OK, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    if (procNamesFiles == 0) {
         close(descriptor);
         errno = EOPNOTSUPP;
         return -1;
@@ -279,20 +286,6 @@ static bool NameFile(ReplacingFile &file, int descriptor)
     return true;
 }
 
-// The folder's entry must reach the disk too, or a power cut can bring back
-// the old file, or none.
-static bool SyncFolder(const ReplacingFile &file)
-{
-    int folder = OpenPlaceFolder(file.place);
-    if (folder < 0)
-        return errno == EACCES;   // a folder this user may not read cannot be synced by it
-    bool synced = fsync(folder) == 0 || errno == EINVAL;
-    int failure = errno;
-    close(folder);
-    errno = failure;
-    return synced;
-}
-
 bool FinishReplacingFile(ReplacingFile &file)
 {
     errno = 0;
@@ -315,7 +308,9 @@ bool FinishReplacingFile(ReplacingFile &file)
         failure = errno;
     }
     file.stream = nullptr;
-    if (good && !SyncFolder(file)) {
+    // The folder's entry must reach the disk too, or a power cut can bring
+    // back the old file, or none.
+    if (good && !SyncPlaceFolder(file.place)) {
         good = false;
         failure = errno;
     }

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 // The most links one walk follows, as the kernel does.
@@ -50,10 +52,52 @@ static PlaceOutcome Fail(int at, int failure)
     return placeFailed;
 }
 
+// The common case in few system calls: no link anywhere on the way to the
+// folder (the kernel checks that, RESOLVE_NO_SYMLINKS) and a last name that
+// is a file or none yet. The folder is opened for reading where it may be,
+// so that it can be synced and listed without opening it again. False when
+// the walk must go a name at a time.
+static bool FindPlainPlace(const char *path, WritePlace &place)
+{
+    const char *slash = strrchr(path, '/');
+    const char *last = slash != nullptr ? slash + 1 : path;
+    size_t folderLength = slash == nullptr ? 0 : slash == path ? 1 : static_cast<size_t>(slash - path);
+    char folder[PATH_MAX];
+    if (strlen(last) > NAME_MAX || folderLength >= sizeof folder || last[0] == '\0' || strcmp(last, ".") == 0 ||
+        strcmp(last, "..") == 0)
+        return false;
+    memcpy(folder, folderLength == 0 ? "." : path, folderLength == 0 ? 1 : folderLength);
+    folder[folderLength == 0 ? 1 : folderLength] = '\0';
+    struct open_how how = {};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    int at = static_cast<int>(syscall(SYS_openat2, AT_FDCWD, folder, &how, sizeof how));
+    if (at < 0 && errno == EACCES) {
+        how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+        at = static_cast<int>(syscall(SYS_openat2, AT_FDCWD, folder, &how, sizeof how));
+    }
+    if (at < 0)
+        return false;
+    struct stat status;
+    bool found = fstatat(at, last, &status, AT_SYMLINK_NOFOLLOW) == 0;
+    if ((!found && errno != ENOENT) || (found && (S_ISLNK(status.st_mode) || S_ISDIR(status.st_mode)))) {
+        close(at);
+        return false;
+    }
+    strcpy(place.name, last);
+    place.folder = at;
+    place.exists = found;
+    if (found)
+        place.status = status;
+    return true;
+}
+
 PlaceOutcome FindWritePlace(const char *path, WritePlace &place, bool followLast)
 {
     place.folder = -1;
     place.exists = false;
+    if (FindPlainPlace(path, place))
+        return placeFound;
     size_t pathLength = strlen(path);
     if (pathLength == 0) {
         errno = ENOENT;
@@ -159,6 +203,24 @@ void LeaveWritePlace(WritePlace &place)
 int OpenPlaceFolder(const WritePlace &place)
 {
     return openat(place.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool SyncPlaceFolder(const WritePlace &place)
+{
+    // A folder held for reading is synced as it is; one held by O_PATH only
+    // is opened for it.
+    if (fsync(place.folder) == 0 || errno == EINVAL)
+        return true;
+    if (errno != EBADF)
+        return false;
+    int folder = OpenPlaceFolder(place);
+    if (folder < 0)
+        return errno == EACCES;   // a folder this user may not read cannot be synced by it
+    bool synced = fsync(folder) == 0 || errno == EINVAL;
+    int failure = errno;
+    close(folder);
+    errno = failure;
+    return synced;
 }
 
 int OpenPlaceForWriting(const char *path, PlaceOutcome &outcome)

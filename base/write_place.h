@@ -11,7 +11,7 @@
 // is never a link. Every later step works relative to the open folder, so a
 // folder or a link swapped in after the walk is never followed.
 struct WritePlace {
-    int folder;                 // open with O_PATH; -1 when none
+    int folder;                 // open for reading, or with O_PATH only; -1 when none
     char name[NAME_MAX + 1];    // "." when the name ends at a folder
     bool exists;
     struct stat status;         // of the file when it exists (a link only when not followed)
@@ -37,10 +37,14 @@ PlaceOutcome FindWritePlace(const char *path, WritePlace &place, bool followLast
 // Closes the folder of a place found; a place not found is left alone.
 void LeaveWritePlace(WritePlace &place);
 
-// The folder of place open for reading, so that it can be synced or listed
-// (the walk holds it with O_PATH only); -1 with errno set when it may not be
-// read.
+// The folder of place open for reading, so that it can be listed (the walk
+// may hold it with O_PATH only); -1 with errno set when it may not be read.
 int OpenPlaceFolder(const WritePlace &place);
+
+// Called once a file of the place has its name: syncs the folder, so that
+// the name is on the disk. True as well where this user may not read the
+// folder (it cannot sync it); false with errno set when the sync fails.
+bool SyncPlaceFolder(const WritePlace &place);
 
 // Called by the replay for its trace, which is written as it goes rather
 // than replaced: opens path for writing from its start by the same rules,

@@ -334,7 +334,7 @@ TEST_F(TrustTest, SaveIsSyncedBeforeAndAfterItsRenameAndEveryFileClosesOnExec)
             if (replaces)
                 WriteFile(output, std::string("old\r\n"));
             std::vector<std::string> command = {strace, "-f", "-qq", "-o", log,
-                                                "-e", "trace=open,openat,close,fsync,rename,renameat,renameat2,linkat"};
+                                                "-e", "trace=open,openat,openat2,close,fsync,rename,renameat,renameat2,linkat"};
             for (const std::string &part : Command(w, output))
                 command.push_back(part);
             // The leak checker of a sanitizer build cannot work under a tracer.
@@ -357,7 +357,8 @@ TEST_F(TrustTest, SaveIsSyncedBeforeAndAfterItsRenameAndEveryFileClosesOnExec)
             std::vector<int> folders;
             for (int i = 0; i < static_cast<int>(calls.size()); ++i) {
                 const std::string &call = calls[i];
-                bool opens = call.find(" open(") != std::string::npos || call.find(" openat(") != std::string::npos;
+                bool opens = call.find(" open(") != std::string::npos || call.find(" openat(") != std::string::npos ||
+                             call.find(" openat2(") != std::string::npos;
                 if (opens && call.find(dir) != std::string::npos && Returned(call) >= 0) {
                     EXPECT_NE(call.find("O_CLOEXEC"), std::string::npos) << call;
                 }
