@@ -25,10 +25,15 @@ void *MustAlloc(size_t size);
 // gives back every block MustAlloc handed out. Cannot fail.
 void ReleaseAllBlocks();
 
-// Called by every end of the program (usage, ProgramError, grix, the replay):
-// flushes standard output and ends the process with code. The programs link it
-// from base/end_process.cpp; a harness that must survive the end links its
-// own in its place.
+// Called by every end of the program (usage, ProgramError, molv, grix, the
+// replay): flushes and closes standard output and ends the process with code,
+// or with exitProgramError when standard output could not be written. The
+// programs link it from base/end_process.cpp; a harness that must survive the
+// end links its own in its place.
 [[noreturn]] void EndProcess(int code);
+// Called by the entry points first: a closed pipe under standard output then
+// fails the writes (and the run, in EndProcess) instead of killing the
+// process by SIGPIPE. Cannot fail.
+void IgnoreBrokenPipe();
 
 #endif

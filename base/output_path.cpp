@@ -80,6 +80,11 @@ static void AbandonOutput(OutputFile &file)
     ProgramError("%s%s%s", what, backup, rescue);
 }
 
+void AbandonOutputFile(OutputFile &file)
+{
+    AbandonOutput(file);
+}
+
 void FailOutputFile(OutputFile &file)
 {
     EndOutput(file, "error writing output file \"%s\"");

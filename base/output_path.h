@@ -45,6 +45,10 @@ void WriteOutputBytes(OutputFile &file, const void *bytes, size_t count);
 // Called by the writers when done: the output is flushed to disk and moved
 // over its target. A failure there ends the run as FailOutputFile does.
 void CloseOutputFile(OutputFile &file);
+// Called by a writer whose source failed while it wrote: removes the
+// temporary file and closes the output; the caller then ends the run with
+// its own message. Cannot fail.
+void AbandonOutputFile(OutputFile &file);
 // Called by a writer whose write failed: removes the temporary file and ends
 // the run with "error writing output file", naming the copy of the old
 // contents that a failed write in place left.

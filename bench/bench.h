@@ -3,7 +3,7 @@
 #ifndef MOLV_BENCH_BENCH_H
 #define MOLV_BENCH_BENCH_H
 
-#include "platform/sdl/renderer_reference.h"
+#include "bench/renderer_reference.h"
 #include "things/things.h"
 
 #include <cstdint>
@@ -75,7 +75,7 @@ std::string CaseName(const char *operation, const BenchLevel &level, int16_t sca
 // had before the drawing was optimised, or nullptr when no case has the name.
 const uint64_t *KnownFrameHash(const std::string &caseName);
 
-// SDL2's software renderer (platform/sdl/renderer_reference.h) on the
+// SDL2's software renderer (bench/renderer_reference.h) on the
 // benchmark's own lines and levels.
 void SdlDrawSegments(const std::vector<ScreenSegment> &segments);
 void SdlDrawMapView(const BenchLevel &level, int16_t centreX, int16_t centreY, int16_t scale);

@@ -37,7 +37,7 @@ void LoadHeldMap()
 {
     OpenWad(freedoomWad);
     FindLevelLumps(1, 5, freedoomWad);
-    LoadOtherLumps();
+    LoadMapLumps();
     CloseWad();
     LoadLevelMap();
     const LevelMap &map = levelMap;

@@ -2,7 +2,7 @@
 // molv-key-latency: times a program from a typed key to its new picture on the X display.
 //
 //   molv-key-latency [--presses N] [--keys KEY[,KEY...]] [--settle MS] [--timeout SECONDS]
-//                    [--] PROGRAM ARG...
+//                    [--wayland] [--] PROGRAM ARG...
 //
 // Starts the program on the X display of DISPLAY (an Xvfb without a window
 // manager), waits until its window has shown a picture that stays the same
@@ -21,8 +21,14 @@
 // left SETTLE milliseconds (default 100) to finish. Keys should bring the
 // picture back to an earlier state in turn (Right, Left) or cycle, so that
 // the watched rectangle changes with each. Prints the smallest, the median
-// and the largest time as key=value pairs on one line; ends the program
-// with SIGTERM.
+// and the largest time as key=value pairs on one line, with the program's
+// processor time per measured key (all its threads, from /proc); ends the
+// program with SIGTERM. --wayland runs the program in the Wayland window of
+// the sway of SWAYSOCK instead, types through molv-wayland-keyboard and
+// gives the processor time per key and the peak memory alone: no screen is
+// read there (bench/wayland_keys.cpp).
+#include "bench/key_latency.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -51,10 +57,9 @@ static void SleepMs(double milliseconds)
     usleep(static_cast<useconds_t>(milliseconds * 1000));
 }
 
-// The program under test; ended by Fail and at the end of main.
-static pid_t child = -1;
+pid_t child = -1;
 
-[[noreturn]] static void Fail(const char *message, const char *detail = "")
+void Fail(const char *message, const char *detail)
 {
     fprintf(stderr, "molv-key-latency: %s%s\n", message, detail);
     if (child > 0) {
@@ -173,11 +178,17 @@ int main(int argc, char **argv)
     double settleMs = 100;
     double timeout = 30;
     std::string keyList = "Right,Left";
+    bool wayland = false;
     int first = 1;
     while (first < argc && argv[first][0] == '-') {
         if (strcmp(argv[first], "--") == 0) {
             ++first;
             break;
+        }
+        if (strcmp(argv[first], "--wayland") == 0) {
+            wayland = true;
+            ++first;
+            continue;
         }
         if (first + 1 >= argc)
             Fail("option without a value: ", argv[first]);
@@ -195,7 +206,15 @@ int main(int argc, char **argv)
     }
     if (first >= argc || presses < 1)
         Fail("usage: molv-key-latency [--presses N] [--keys KEY[,KEY...]] [--settle MS] [--timeout SECONDS] "
-             "[--] PROGRAM ARG...");
+             "[--wayland] [--] PROGRAM ARG...");
+    if (wayland) {
+        std::vector<std::string> names;
+        for (size_t at = 0, comma = 0; comma != std::string::npos; at = comma + 1) {
+            comma = keyList.find(',', at);
+            names.push_back(keyList.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+        }
+        return MeasureWaylandKeys(names, presses, settleMs, timeout, argv + first);
+    }
     Display *display = XOpenDisplay(nullptr);
     if (display == nullptr)
         Fail("cannot open the X display");
@@ -280,6 +299,7 @@ int main(int argc, char **argv)
     }
 
     std::vector<double> milliseconds;
+    double cpuBefore = ProcessCpuMs(child);
     for (int press = 2; press < presses + 2; ++press) {
         std::vector<std::vector<uint32_t>> previous;
         for (const Area &area : watched)
@@ -305,12 +325,13 @@ int main(int argc, char **argv)
         milliseconds.push_back((NowSeconds() - sent) * 1000);
         SleepMs(settleMs);
     }
+    double cpuPerKey = (ProcessCpuMs(child) - cpuBefore) / presses;
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
-    printf("presses=%d min_ms=%.3f median_ms=%.3f max_ms=%.3f window=%dx%d rows_changed=%zu\n", presses,
-           *std::min_element(milliseconds.begin(), milliseconds.end()), Median(milliseconds),
+    printf("presses=%d min_ms=%.3f median_ms=%.3f max_ms=%.3f window=%dx%d rows_changed=%zu cpu_ms_per_key=%.3f\n",
+           presses, *std::min_element(milliseconds.begin(), milliseconds.end()), Median(milliseconds),
            *std::max_element(milliseconds.begin(), milliseconds.end()), whole.width, whole.height,
-           changedRows.size());
+           changedRows.size(), cpuPerKey);
     XCloseDisplay(display);
     return 0;
 }

@@ -3,7 +3,7 @@
 //
 //   molv-launch-timer [--runs N] [--cpu N]
 //                     [--first-frame SECONDS [--watch-centre SIZE [--watch-at X,Y]] [--until-still MS]]
-//                     [--] PROGRAM ARG...
+//                     [--wayland-window SECONDS] [--] PROGRAM ARG...
 //
 // Without --first-frame each run lasts from just before the fork until the
 // child has ended (molv-replay with an empty key file ends right after its
@@ -20,10 +20,16 @@
 // before they stay the same for MS milliseconds: a program that first shows
 // its empty window, its menus and panels, and only then its map, is timed to
 // its map.
+// --wayland-window times instead to the moment the sway of SWAYSOCK reports
+// the child's window, which it does once the window's first picture has
+// arrived and the window is mapped: the first picture on Wayland.
 // --cpu runs the child on that one processor. Peak memory is
-// the child's ru_maxrss from wait4. Prints the median, the smallest and the
-// largest time of the runs and the median and largest peak memory, as
-// key=value pairs on one line.
+// the child's ru_maxrss from wait4, its processor time (user and system, all
+// threads, to its end) ru_utime and ru_stime. Prints the median, the
+// smallest and the largest time of the runs, the median and largest peak
+// memory and the median processor time, as key=value pairs on one line.
+#include "bench/sway_ipc.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -118,6 +124,7 @@ int main(int argc, char **argv)
     int cpu = -1;
     double frameTimeout = 0;   // 0: time to the end of the process
     double stillMs = 0;        // 0: time to the first picture
+    double waylandTimeout = 0; // 0: not on Wayland
     int first = 1;
     while (first < argc && argv[first][0] == '-') {
         if (strcmp(argv[first], "--") == 0) {
@@ -143,6 +150,9 @@ int main(int argc, char **argv)
         } else if (strcmp(argv[first], "--until-still") == 0 && first + 1 < argc) {
             stillMs = atof(argv[first + 1]);
             first += 2;
+        } else if (strcmp(argv[first], "--wayland-window") == 0 && first + 1 < argc) {
+            waylandTimeout = atof(argv[first + 1]);
+            first += 2;
         } else if (strcmp(argv[first], "--first-frame") == 0 && first + 1 < argc) {
             frameTimeout = atof(argv[first + 1]);
             first += 2;
@@ -152,7 +162,7 @@ int main(int argc, char **argv)
         }
     }
     if (first >= argc || runs < 1) {
-        fprintf(stderr, "usage: molv-launch-timer [--runs N] [--cpu N] [--first-frame SECONDS [--watch-centre SIZE [--watch-at X,Y]] [--until-still MS]] [--] PROGRAM ARG...\n");
+        fprintf(stderr, "usage: molv-launch-timer [--runs N] [--cpu N] [--first-frame SECONDS [--watch-centre SIZE [--watch-at X,Y]] [--until-still MS]] [--wayland-window SECONDS] [--] PROGRAM ARG...\n");
         return 2;
     }
     Display *display = nullptr;
@@ -170,8 +180,14 @@ int main(int argc, char **argv)
 
     std::vector<double> seconds;
     std::vector<double> peakKilobytes;
+    std::vector<double> cpuMilliseconds;
     int lastStatus = 0;
     for (int run = 0; run < runs; ++run) {
+        int sway = -1;
+        if (waylandTimeout > 0 && (sway = SwaySubscribeToWindows()) < 0) {
+            fprintf(stderr, "molv-launch-timer: no sway answers at SWAYSOCK\n");
+            return 2;
+        }
         double start = NowSeconds();
         pid_t child = fork();
         if (child < 0) {
@@ -193,6 +209,17 @@ int main(int argc, char **argv)
             _exit(127);
         }
         double end = 0;
+        if (sway >= 0) {
+            bool shown = SwayWaitForWindow(sway, child, waylandTimeout);
+            end = NowSeconds();
+            close(sway);
+            kill(child, shown ? SIGTERM : SIGKILL);
+            if (!shown) {
+                waitpid(child, nullptr, 0);
+                fprintf(stderr, "molv-launch-timer: %s showed no window within %g s\n", argv[first], waylandTimeout);
+                return 1;
+            }
+        }
         std::vector<uint32_t> shown;
         if (display != nullptr) {
             for (;;) {
@@ -242,11 +269,13 @@ int main(int argc, char **argv)
                 perror("molv-launch-timer: wait4");
                 return 2;
             }
-        if (display == nullptr)
+        if (display == nullptr && end == 0)
             end = NowSeconds();
         lastStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         seconds.push_back(end - start);
         peakKilobytes.push_back(static_cast<double>(usage.ru_maxrss));
+        cpuMilliseconds.push_back(1000.0 * static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0);
         if (display != nullptr) {
             // The next run starts on a black screen again.
             double wait = NowSeconds();
@@ -257,10 +286,11 @@ int main(int argc, char **argv)
                 }
         }
     }
-    printf("runs=%d median_ms=%.2f min_ms=%.2f max_ms=%.2f median_peak_kb=%.0f max_peak_kb=%.0f exit=%d\n", runs,
-           1000 * Median(seconds), 1000 * *std::min_element(seconds.begin(), seconds.end()),
+    printf("runs=%d median_ms=%.2f min_ms=%.2f max_ms=%.2f median_peak_kb=%.0f max_peak_kb=%.0f median_cpu_ms=%.1f "
+           "exit=%d\n",
+           runs, 1000 * Median(seconds), 1000 * *std::min_element(seconds.begin(), seconds.end()),
            1000 * *std::max_element(seconds.begin(), seconds.end()), Median(peakKilobytes),
-           *std::max_element(peakKilobytes.begin(), peakKilobytes.end()), lastStatus);
+           *std::max_element(peakKilobytes.begin(), peakKilobytes.end()), Median(cpuMilliseconds), lastStatus);
     if (display != nullptr)
         XCloseDisplay(display);
     return 0;

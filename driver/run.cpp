@@ -54,6 +54,7 @@ int RunMolv(int argumentCount, char **arguments)
     LoadLevelGeometry(runSettings.game, runSettings.level);
     CloseWad();
     ReadThingsFile(runSettings.inputFileName);
+    RefuseMisreadLines(runSettings.inputFileName);
     CheckOutput();
     GuardEdits(runSettings.outputFileName);
     OpenDisplay();
@@ -62,6 +63,5 @@ int RunMolv(int argumentCount, char **arguments)
     LetSignalsInForTheSave();
     if (save)
         SaveEditedThings(runSettings.outputFileName);
-    fflush(stdout);
     return exitSuccess;
 }

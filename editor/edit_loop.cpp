@@ -30,6 +30,20 @@ static int16_t Step(int16_t from, int delta)
     return static_cast<int16_t>(to);
 }
 
+static int16_t Clamp(int value, int low, int high)
+{
+    return static_cast<int16_t>(value < low ? low : value > high ? high : value);
+}
+
+// A click: the map point under the pixel becomes the centre, within the
+// level's bounds, as the map view's transform places it.
+static void CentreOnPixel(int x, int y)
+{
+    const LevelGeometry &g = levelGeometry;
+    viewState.centreX = Clamp(viewState.centreX + (x - screenWidth / 2) * viewState.scale, g.minX, g.maxX);
+    viewState.centreY = Clamp(viewState.centreY - (y - screenHeight / 2) * viewState.scale, g.minY, g.maxY);
+}
+
 static void InsertThing()
 {
     Thing *thing = static_cast<Thing *>(MustAlloc(sizeof(Thing)));
@@ -70,14 +84,25 @@ bool EditThings()
     while (!ended) {
         DrawMapView(v.centreX, v.centreY, v.scale);
         // A close request, also one that ended a menu of the picker, asks
-        // whether to quit before any other key is read.
+        // whether to quit before any other key is read. Only this read
+        // takes the mouse: the picker and the quit prompt ignore it.
+        pointerWanted = true;
         uint16_t key = windowCloseRequested ? 0 : ReadKey();
+        pointerWanted = false;
         int character = key & 0xFF;
         int scan = key >> 8;
         int step = v.speed * v.scale;
+        PointerAction pointer = pointerAction;
+        pointerAction.kind = pointerNone;
         if (windowCloseRequested) {
             windowCloseRequested = false;
             character = 'q';
+        } else if (pointer.kind == pointerClick) {
+            CentreOnPixel(pointer.x, pointer.y);
+            continue;
+        } else if (pointer.kind == pointerWheel) {
+            // A notch is the zoom key of its direction, refused alike.
+            character = pointer.notches > 0 ? '+' : '-';
         }
 
         if (character == 'Q' || character == 'q') {

@@ -40,7 +40,7 @@ int grixResult;
 // Nothing in this frame may need destroying: a failure leaves it by longjmp.
 void RunCommand()
 {
-    static char *argv[8];
+    static char *argv[9];
     size_t n = 0;
     for (std::string &argument : arguments)
         argv[n++] = argument.data();
@@ -203,6 +203,7 @@ bool KnownFailure(const std::string &message)
         "lump %u of level %l has a negative size",
         "lump %u of level %l starts before the beginning of the WAD file",
         "lump %u of level %l reaches past the end of the WAD file",
+        "lump %u of level %l is larger than the format allows",
         "THINGS lump of level %l holds %d bytes, not a multiple of 10",
         "level %l has no things",
         "level %l has %d things, more than 32767",
@@ -401,7 +402,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ResetProgramState();
         unlink(extractPath.c_str());
 
-        arguments = {"grix", wadPath, "INCLUDE_THINGS", game, number, thingPath, newWadPath};
+        // Forced, so that a thing file the engine would refuse still reaches
+        // the writer: the things are the harness's to choose, not the engine's.
+        arguments = {"grix", wadPath, "INCLUDE_THINGS", game, number, thingPath, newWadPath, "--force"};
         CheckInclude(wad, level);
         ResetProgramState();
         unlink(newWadPath.c_str());

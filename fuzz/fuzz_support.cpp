@@ -176,7 +176,7 @@ void ResetProgramState()
 {
     if (lumpDirectory.wadStream != nullptr)
         fclose(lumpDirectory.wadStream);
-    lumpDirectory = LumpDirectory{nullptr, nullptr, -1};
+    lumpDirectory = LumpDirectory{nullptr, nullptr, 0, -1};
     levelGeometry = LevelGeometry{};
     if (dataFile != nullptr)
         fclose(dataFile);

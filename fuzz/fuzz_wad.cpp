@@ -36,7 +36,7 @@ void LoadWad()
     runSettings.game = 1;
     runSettings.level = 1;
     OpenWad(wadPath.c_str());
-    for (const LumpEntry *entry = lumpDirectory.firstLump; entry != nullptr; entry = entry->next) {
+    for (const LumpEntry *entry = lumpDirectory.firstLump; entry != nullptr; entry = NextLump(entry)) {
         if (IsLevelMarker(entry->name)) {
             runSettings.game = static_cast<int16_t>(entry->name[1] - '0');
             runSettings.level = static_cast<int16_t>(entry->name[3] - '0');
@@ -92,9 +92,9 @@ void CheckLoadedLevel()
 {
     std::vector<Entry> entries = Directory();
     size_t n = 0;
-    for (const LumpEntry *e = lumpDirectory.firstLump; e != nullptr; e = e->next, ++n) {
+    for (const LumpEntry *e = lumpDirectory.firstLump; e != nullptr; e = NextLump(e), ++n) {
         if (n >= entries.size() || e->offset != entries[n].offset || e->size != entries[n].size ||
-            e->name != entries[n].name || e->name[8] != '\0' || e->name[9] != '\0')
+            e->name != entries[n].name || e->name[8] != '\0')
             Finding("directory entry %zu differs from the file", n);
     }
     if (n != entries.size())

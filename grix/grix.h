@@ -4,6 +4,7 @@
 #ifndef MOLV_GRIX_GRIX_H
 #define MOLV_GRIX_GRIX_H
 
+#include <cstddef>
 #include <cstdint>
 
 struct Thing;
@@ -17,6 +18,9 @@ enum GrixCommand {
 
 // What the command line asked for. Set by ParseGrixArguments, read by RunGrix.
 extern GrixCommand grixCommand;
+// Whether INCLUDE_THINGS writes the WAD although the engine would refuse its
+// things (--force). Set by ParseGrixArguments; read by RunGrix.
+extern bool forceWad;
 // Whether CHECK_THINGS reports in JSON. Set by ParseGrixArguments; read by
 // RunGrix (no banner then) and RunThingCheck.
 extern bool jsonReport;
@@ -49,6 +53,10 @@ bool IsLevelMarker(const char *name);
 // Called by LIST_LEVELS: prints one line per level marker of the open WAD,
 // named wadFileName, or a line saying it has none. Cannot fail.
 void ListLevels(const char *wadFileName);
+// Called by LoadThingsLump and LIST_LEVELS once levelLumps holds a level with
+// a THINGS lump: writes into text (size bytes) why EXTRACT_THINGS cannot take
+// its things and returns it, or returns none when it can. Cannot fail.
+const char *ThingsLumpFault(char *text, size_t size);
 // Called by LoadThingsLump and the HTML report: one THINGS record's fields
 // into thing (not its next). Cannot fail.
 void DecodeThingRecord(const uint8_t *record, Thing *thing);
@@ -56,10 +64,18 @@ void DecodeThingRecord(const uint8_t *record, Thing *thing);
 // lump into the thing list. A size that is no multiple of 10, no things or
 // too many end the run through ProgramError.
 void LoadThingsLump();
-// Called by INCLUDE_THINGS after LoadOtherLumps and ReadThingsFile of
-// inputFileName: writes outputFileName, the level with the thing list as
-// THINGS. A line off its columns, a level too large for a WAD or a failed
-// write ends the run through ProgramError, the old file untouched.
-void WriteLevelWad(const char *inputFileName, const char *outputFileName);
+// Called by INCLUDE_THINGS after ReadThingsFile of inputFileName, unless
+// --force was given: ends the run through ProgramError when CHECK_THINGS
+// would find an error in the things (the level would not start, or the
+// engine would stop), naming the first and the command that lists them
+// (programName and the WAD, game and level of the run). Warnings pass.
+void RefuseEngineErrors(const char *programName, const char *wadFileName, int16_t game, int16_t level,
+                        const char *inputFileName);
+// Called by INCLUDE_THINGS after FindLevelLumps and ReadThingsFile, with the
+// WAD still open: writes outputFileName, the level with the thing list as
+// THINGS and its other lumps copied from the WAD. A level too large for a
+// WAD, a failed read of the WAD or a failed write ends the run through
+// ProgramError, the old file untouched.
+void WriteLevelWad(const char *outputFileName);
 
 #endif

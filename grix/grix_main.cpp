@@ -5,5 +5,6 @@
 
 int main(int argc, char **argv)
 {
+    IgnoreBrokenPipe();
     EndProcess(RunGrix(argc, argv));
 }

@@ -18,6 +18,7 @@
 #include <strings.h>
 
 GrixCommand grixCommand;
+bool forceWad = false;
 bool jsonReport = false;
 const char *htmlReportName = nullptr;
 
@@ -41,7 +42,7 @@ static bool ParseCheckOptions(int argumentCount, char **arguments, bool &json, c
 void PrintGrixUsage(const char *programName)
 {
     printf("Usage is:  %s  <wadfilename> EXTRACT_THINGS <game> <level> <output>\n", programName);
-    printf("      or:  %s  <wadfilename> INCLUDE_THINGS <game> <level> <input> <newwad>\n",
+    printf("      or:  %s  <wadfilename> INCLUDE_THINGS <game> <level> <input> <newwad> [--force]\n",
            programName);
     printf("      or:  %s  <wadfilename> CHECK_THINGS <game> <level> <input> [--json] [--html <file>]\n",
            programName);
@@ -49,7 +50,8 @@ void PrintGrixUsage(const char *programName)
     PrintWadGameAndLevel();
     printf("<output>         Data file for MOLV\n");
     printf("<input>          Result from MOLV\n");
-    printf("<newwad>         New WAD file with the level and its new things\n\n");
+    printf("<newwad>         New WAD file with the level and its new things\n");
+    printf("--force          Write it even when the engine would refuse the things\n\n");
     EndUsage("Generally to edit a file do these four steps.");
 }
 
@@ -71,10 +73,11 @@ void ParseGrixArguments(int argumentCount, char **arguments)
         printf("Unknown command \"%s\".\n\n", command);
         PrintGrixUsage(programName);
     }
+    forceWad = grixCommand == includeThings && argumentCount == 8 && strcmp(arguments[7], "--force") == 0;
     if (grixCommand == checkThings) {
         if (argumentCount < 6 || !ParseCheckOptions(argumentCount, arguments, jsonReport, htmlReportName))
             PrintGrixUsage(programName);
-    } else if (argumentCount != (grixCommand == listLevels ? 3 : grixCommand == includeThings ? 7 : 6)) {
+    } else if (argumentCount != (grixCommand == listLevels ? 3 : forceWad ? 8 : grixCommand == includeThings ? 7 : 6)) {
         PrintGrixUsage(programName);
     }
 
@@ -112,7 +115,7 @@ static void RefuseWritingSources()
 
 int RunThingCheck(const char *wadFileName, const char *inputFileName)
 {
-    LoadOtherLumps();
+    LoadMapLumps();
     if (htmlReportName != nullptr)
         GatherWadMeans();
     CloseWad();
@@ -159,10 +162,16 @@ int RunGrix(int argumentCount, char **arguments)
         CloseWad();
         WriteThingsFile(runSettings.outputFileName);
     } else {
-        LoadOtherLumps();
-        CloseWad();
+        // The WAD stays open: the level's other lumps are copied from it
+        // into the new one.
         ReadThingsFile(runSettings.inputFileName);
-        WriteLevelWad(runSettings.inputFileName, runSettings.outputFileName);
+        RefuseMisreadLines(runSettings.inputFileName);
+        if (!forceWad)
+            RefuseEngineErrors(arguments[0] != nullptr && arguments[0][0] != '\0' ? arguments[0] : "grix",
+                               runSettings.wadFileName, runSettings.game, runSettings.level,
+                               runSettings.inputFileName);
+        WriteLevelWad(runSettings.outputFileName);
+        CloseWad();
     }
     return exitSuccess;
 }

@@ -119,7 +119,7 @@ static int32_t ReadLevelThings(const Thing **&things)
 void GatherWadMeans()
 {
     LevelLumps checkedLevel = levelLumps;
-    for (const LumpEntry *entry = lumpDirectory.firstLump; entry != nullptr; entry = entry->next) {
+    for (const LumpEntry *entry = lumpDirectory.firstLump; entry != nullptr; entry = NextLump(entry)) {
         if (!IsLevelMarker(entry->name))
             continue;
         GatherLevelLumps(entry);

@@ -20,23 +20,34 @@ bool IsLevelMarker(const char *name)
     return strncmp(name, "MAP", 3) == 0 && IsDigit(name[3]) && IsDigit(name[4]) && name[5] == '\0';
 }
 
-// Why the level cannot be edited, or none when it can.
-static const char *NotEditable(const LumpEntry *marker)
+// Which of the editable levels' names a marker met so far had, so that the
+// first of each name is known without a search back through the directory.
+// Set and read by NotEditable, for one listing.
+static bool markerSeen[3][9];
+
+// Why the level cannot be edited, or none when it can: the reasons for which
+// EXTRACT_THINGS would refuse it, with fault holding the text of one.
+static const char *NotEditable(const LumpEntry *marker, char *fault, size_t size)
 {
     const char *name = marker->name;
     if (name[0] != 'E' || name[1] < '1' || name[1] > '3' || name[3] < '1')
         return "molv and grix take episodes 1 to 3, levels 1 to 9";
-    if (FindLump(lumpDirectory.firstLump, name) != marker)
+    bool &seen = markerSeen[name[1] - '1'][name[3] - '1'];
+    if (seen)
         return "an earlier marker of the same name is the one edited";
+    seen = true;
     if (levelLumps.thingsIndex < 0)
         return "no THINGS lump";
-    return nullptr;
+    if (LevelLumpsFault(fault, size) != nullptr)
+        return fault;
+    return ThingsLumpFault(fault, size);
 }
 
 void ListLevels(const char *wadFileName)
 {
     int levels = 0;
-    for (const LumpEntry *entry = lumpDirectory.firstLump; entry != nullptr; entry = entry->next) {
+    memset(markerSeen, 0, sizeof markerSeen);
+    for (const LumpEntry *entry = lumpDirectory.firstLump; entry != nullptr; entry = NextLump(entry)) {
         if (!IsLevelMarker(entry->name))
             continue;
         ++levels;
@@ -44,7 +55,8 @@ void ListLevels(const char *wadFileName)
         int32_t things = 0;
         if (levelLumps.thingsIndex >= 0 && levelLumps.lumps[levelLumps.thingsIndex].entry->size > 0)
             things = levelLumps.lumps[levelLumps.thingsIndex].entry->size / 10;
-        const char *reason = NotEditable(entry);
+        char fault[levelFaultSize];
+        const char *reason = NotEditable(entry, fault, sizeof fault);
         if (reason == nullptr)
             printf("%-5s  %5d things  editable\n", entry->name, things);
         else

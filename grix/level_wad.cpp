@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// INCLUDE_THINGS' new WAD: the level's lumps as read, with the thing list as
-// its THINGS.
+// INCLUDE_THINGS' new WAD: the level's lumps as the source holds them, with
+// the thing list as its THINGS, once the things would start in the engine.
 #include "base/errors.h"
 #include "base/little_endian.h"
 #include "grix/grix.h"
+#include "grix/thing_check.h"
 #include "things/things.h"
 #include "wad/layout.h"
 #include "wad/level_lumps.h"
@@ -12,14 +13,24 @@
 #include <cstdio>
 #include <cstdint>
 
-// A line whose values are not read as written must never reach a game: the
-// thing it places is not the thing the file shows.
-static void RefuseOffColumnLines(const char *inputFileName)
+void RefuseEngineErrors(const char *programName, const char *wadFileName, int16_t game, int16_t level,
+                        const char *inputFileName)
 {
-    for (int i = 0; i < thingList.count; ++i)
-        if (!thingLineNotes[i].keepsColumns)
-            ProgramError("line %d of \"%s\" does not keep to the columns", thingLineNotes[i].line,
-                         inputFileName);
+    CheckThingsWithoutMap();
+    if (thingCheck.errors == 0)
+        return;
+    const ThingProblem *first = thingCheck.firstProblem;
+    while (!first->error)
+        first = first->next;
+    char where[40];
+    if (first->thing < 0)
+        snprintf(where, sizeof where, "for level %s", levelLumps.levelName);
+    else
+        snprintf(where, sizeof where, "on line %d", thingLineNotes[first->thing].line);
+    ProgramError("\"%s\" has %d error%s for the engine, the first %s: %s (%s %s CHECK_THINGS %d %d %s "
+                 "lists them; --force writes the WAD anyway)",
+                 inputFileName, thingCheck.errors, thingCheck.errors == 1 ? "" : "s", where,
+                 first->message, programName, wadFileName, game, level, inputFileName);
 }
 
 static void PutThingField(uint8_t *record, int field, int16_t value)
@@ -27,9 +38,8 @@ static void PutThingField(uint8_t *record, int field, int16_t value)
     PutLittleShort(record + field, static_cast<uint16_t>(value));
 }
 
-void WriteLevelWad(const char *inputFileName, const char *outputFileName)
+void WriteLevelWad(const char *outputFileName)
 {
-    RefuseOffColumnLines(inputFileName);
     int32_t thingsSize = int32_t{thingList.count} * thingRecordBytes;
     uint8_t *things = static_cast<uint8_t *>(MustAlloc(static_cast<size_t>(thingsSize)));
     uint8_t *at = things;
@@ -43,7 +53,10 @@ void WriteLevelWad(const char *inputFileName, const char *outputFileName)
     }
 
     // Everything is laid out and checked before the file is created, so that
-    // no failure can come between creating it and closing it complete.
+    // no failure but a read or a write can come between creating it and
+    // closing it complete. The other lumps are copied from the WAD as the
+    // file is written: their sizes, checked against the file and the format,
+    // are all that is held of them.
     static NewWad wad;
     BeginNewWad(wad);
     const LevelLumps &level = levelLumps;
@@ -52,7 +65,7 @@ void WriteLevelWad(const char *inputFileName, const char *outputFileName)
         if (i == level.thingsIndex)
             AddNewWadLump(wad, lump.entry->name, things, thingsSize);
         else
-            AddNewWadLump(wad, lump.entry->name, lump.data, lump.entry->size);
+            AddCopiedWadLump(wad, lump.entry);
     }
     if (!NewWadFits(wad))
         ProgramError("level %s is too large for a WAD file", level.levelName);

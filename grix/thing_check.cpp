@@ -109,7 +109,8 @@ static void CheckTypes(int32_t index, const Thing *thing)
                    CheckTypeName(type));
 }
 
-void CheckThings()
+// The checks of the things alone, and with onMap those of their place too.
+static void CheckLevelThings(bool onMap)
 {
     int32_t count = thingList.count;
     checkedThings = static_cast<const Thing **>(MustAlloc(sizeof(Thing *) * static_cast<size_t>(count)));
@@ -127,11 +128,14 @@ void CheckThings()
             ++thingCheck.deathmatchStarts;
     }
     CheckStarts();
-    BuildLineGrids();
-
-    int32_t *firstOverlap = static_cast<int32_t *>(MustAlloc(sizeof(int32_t) * static_cast<size_t>(count)));
-    int32_t *overlaps = static_cast<int32_t *>(MustAlloc(sizeof(int32_t) * static_cast<size_t>(count)));
-    FindOverlaps(count, firstOverlap, overlaps);
+    int32_t *firstOverlap = nullptr;
+    int32_t *overlaps = nullptr;
+    if (onMap) {
+        BuildLineGrids();
+        firstOverlap = static_cast<int32_t *>(MustAlloc(sizeof(int32_t) * static_cast<size_t>(count)));
+        overlaps = static_cast<int32_t *>(MustAlloc(sizeof(int32_t) * static_cast<size_t>(count)));
+        FindOverlaps(count, firstOverlap, overlaps);
+    }
     int32_t placed = 0, outside = 0;
     for (int32_t i = 0; i < count; ++i) {
         const Thing *thing = checkedThings[i];
@@ -140,7 +144,7 @@ void CheckThings()
                        "the line does not keep to the columns: its values are read as %d %d %d %d %d",
                        thing->x, thing->y, thing->angle, thing->type, thing->when);
         CheckTypes(i, thing);
-        if (thing->type <= 0)
+        if (thing->type <= 0 || !onMap)
             continue;
         ++placed;
         if (StandsOutside(thing)) {
@@ -161,8 +165,18 @@ void CheckThings()
                        "its square overlaps that of thing %d (line %d) and of %d more before it",
                        firstOverlap[i], thingLineNotes[firstOverlap[i]].line, overlaps[i] - 1);
     }
-    if (outside * 2 > placed)
+    if (onMap && outside * 2 > placed)
         AddProblem(false, "other-level", -1,
                    "%d of %d things stand outside the map: the file probably belongs to another level",
                    outside, placed);
+}
+
+void CheckThings()
+{
+    CheckLevelThings(true);
+}
+
+void CheckThingsWithoutMap()
+{
+    CheckLevelThings(false);
 }

@@ -56,6 +56,10 @@ extern const Thing **checkedThings;
 // thingLineNotes) against levelMap for a level of episodes 1 to 3, filling
 // thingCheck. Cannot fail.
 void CheckThings();
+// Called by INCLUDE_THINGS, which does not read the map: CheckThings without
+// the checks of place, all of which are warnings. The errors it finds are
+// those CheckThings finds. Cannot fail.
+void CheckThingsWithoutMap();
 
 // Called by CheckThings and by the HTML report for the WAD's other levels:
 // the totals of each skill of the count things, single player and

@@ -8,6 +8,8 @@
 #include "wad/layout.h"
 #include "wad/level_lumps.h"
 
+#include <cstdio>
+
 static int16_t ThingField(const uint8_t *record, int field)
 {
     return static_cast<int16_t>(LittleShort(record + field));
@@ -22,19 +24,31 @@ void DecodeThingRecord(const uint8_t *record, Thing *thing)
     thing->when = ThingField(record, thingFieldFlags);
 }
 
-void LoadThingsLump()
+const char *ThingsLumpFault(char *text, size_t size)
 {
     const LumpEntry *lump = levelLumps.lumps[levelLumps.thingsIndex].entry;
     const char *levelName = levelLumps.levelName;
-    if (lump->size % thingRecordBytes != 0)
-        ProgramError("THINGS lump of level %s holds %d bytes, not a multiple of 10", levelName,
-                     lump->size);
     int32_t count = lump->size / thingRecordBytes;
-    if (count == 0)
-        ProgramError("level %s has no things", levelName);
+    if (lump->size % thingRecordBytes != 0)
+        snprintf(text, size, "THINGS lump of level %s holds %d bytes, not a multiple of 10", levelName,
+                 lump->size);
+    else if (count == 0)
+        snprintf(text, size, "level %s has no things", levelName);
     // The thing extract file counts in 16 bits, as does the thing list.
-    if (count > maxThings)
-        ProgramError("level %s has %d things, more than %d", levelName, count, maxThings);
+    else if (count > maxThings)
+        snprintf(text, size, "level %s has %d things, more than %d", levelName, count, maxThings);
+    else
+        return nullptr;
+    return text;
+}
+
+void LoadThingsLump()
+{
+    char fault[levelFaultSize];
+    if (ThingsLumpFault(fault, sizeof fault) != nullptr)
+        ProgramError("%s", fault);
+    const LumpEntry *lump = levelLumps.lumps[levelLumps.thingsIndex].entry;
+    int32_t count = lump->size / thingRecordBytes;
 
     const uint8_t *records = ReadLumpData(lump);
     thingList.head = nullptr;

@@ -88,9 +88,21 @@ uint16_t ReadKey();
 // by ReadKey. None until then.
 extern uint16_t (*keyWaitHook)();
 
+// ---- mouse ----------------------------------------------------------------
+// A left click on the screen pixel (x, y), or a wheel notch (+1 away from the user).
+constexpr int pointerNone = 0, pointerClick = 1, pointerWheel = 2;
+struct PointerAction {
+    int kind, x, y, notches;
+};
+// Set by the program around the key reads the mouse may end (else it is
+// dropped); WaitForKey then returns 0 with pointerAction set, which the
+// program clears (kind pointerNone) once it has acted.
+extern bool pointerWanted;
+extern PointerAction pointerAction;
+
 // Called by a back end when its display has gone away under the program (the
-// connection to the X server lost). Provided by the program, which ends the
-// run there; it must not return.
+// connection to the X server or the Wayland compositor lost). Provided by
+// the program, which ends the run there; it must not return.
 [[noreturn]] void DisplayLost();
 
 // ---- speaker --------------------------------------------------------------

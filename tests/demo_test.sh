@@ -33,40 +33,15 @@ fail()
     exit 1
 }
 
-# start_server: Xvfb picks a free display and writes its number once it is
-# ready; DISPLAY is set once a client gets through to it. Servers of other
-# tests start and stop beside this one, and a display one of them has just
-# given up can come back unreachable: such a server is replaced.
-start_server()
-{
-    attempt=0
-    while [ "$attempt" -lt 3 ]; do
-        attempt=$((attempt + 1))
-        rm -f "$dir/display"
-        Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9> "$dir/display" > "$dir/xvfb.log" 2>&1 &
-        server=$!
-        tries=0
-        until [ -s "$dir/display" ]; do
-            tries=$((tries + 1))
-            [ "$tries" -lt 150 ] || fail "Xvfb did not start"
-            sleep 0.1
-        done
-        tries=0
-        while [ "$tries" -lt 50 ]; do
-            if DISPLAY=:$(cat "$dir/display") xdotool getdisplaygeometry > /dev/null 2>&1; then
-                DISPLAY=:$(cat "$dir/display")
-                return 0
-            fi
-            tries=$((tries + 1))
-            sleep 0.1
-        done
-        kill "$server" 2> /dev/null || true
-        wait "$server" 2> /dev/null || true
-        server=""
-    done
-    fail "no Xvfb answered a client"
-}
-start_server
+# The tests' one X server helper names the display once a client gets
+# through to it; its line comes through a named pipe, so that nothing here
+# waits longer than the server takes.
+mkfifo "$dir/server.out"
+sh "$source/tests/support/x-server" "$dir" > "$dir/server.out" &
+server=$!
+DISPLAY=""
+read -r DISPLAY < "$dir/server.out" || true
+[ -n "$DISPLAY" ] || fail "no X server answered a client (its log is above)"
 # The engine keeps its settings in HOME; sound goes nowhere.
 HOME=$dir/home
 SDL_AUDIODRIVER=dummy
@@ -89,16 +64,15 @@ window_named()
     done
 }
 
-# type_keys WINDOW KEY...: types the keys into the window one by one.
+# type_keys WINDOW KEY...: types the keys into the window. The X server
+# hands them over in order, and what they do is waited for by what the demo
+# prints (output_has) or by its end.
 type_keys()
 {
     window=$1
     shift
     xdotool windowfocus --sync "$window"
-    for key in "$@"; do
-        xdotool key "$key"
-        sleep 0.1
-    done
+    xdotool key "$@"
 }
 
 # output_has TEXT: waits until the demo's output holds the line TEXT.

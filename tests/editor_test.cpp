@@ -186,6 +186,32 @@ TEST_F(EditorTest, ZoomStaysBetweenOneAndForty)
     EXPECT_EQ(Saved(in9 + "Right Ins e").back()[0], 1020);
 }
 
+// A click moves the centre to the map point under it, held within the
+// level's bounds; a wheel notch is the zoom key of its direction, refused
+// alike at the ends; during the picker and the quit prompt the mouse does
+// nothing.
+TEST_F(EditorTest, ClickCentresWithinTheBoundsAndTheWheelZoomsAsPlusAndMinus)
+{
+    // 120 pixels west and 60 south of the centre at 10 map units a pixel.
+    EXPECT_EQ(Saved("click 200 300 Ins e").back(), (std::vector<int>{-200, -1600, 270, 3004, 7}));
+    // The top left corner, twice: the centre stops at (minX, maxY).
+    EXPECT_EQ(Saved("click 0 0 click 0 0 click 0 0 Ins e").back(), (std::vector<int>{-1000, 0, 270, 3004, 7}));
+    // Two notches out make a step 240 units; at scale 1 a notch in beeps.
+    EXPECT_EQ(Saved("wheel -2 Right Ins e").back()[0], 1240);
+    std::string in9;
+    for (int i = 0; i < 9; ++i)
+        in9 += "+ ";
+    Session in = Replay(in9 + "wheel 1 e");
+    EXPECT_EQ(in.Count("beep"), 1);
+    EXPECT_EQ(in.Count("wheel 1"), 1);
+    // Dropped while the picker and the prompt wait: the type is the Imp, the
+    // prompt is cancelled by Esc, and the centre has not moved.
+    Session s = Replay("t click 0 0 1 wheel 1 3 q click 0 0 Esc Ins e");
+    EXPECT_EQ(s.Count("click 0 0"), 0);
+    EXPECT_EQ(s.Count("beep"), 0);
+    EXPECT_NE(s.output.find(" 1000 -1000   270  3001     7"), std::string::npos) << s.output;
+}
+
 TEST_F(EditorTest, KeysWithoutAnActionBeepAndChangeNothing)
 {
     Session s = Replay("Esc z F1 Home 6 Del Enter e");

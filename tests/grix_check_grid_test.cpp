@@ -242,7 +242,7 @@ TEST(GrixCheckGrid, FreedoomLevelsGiveTheAnswersOfTheScan)
             SCOPED_TRACE("E" + std::to_string(game) + "M" + std::to_string(level));
             OpenWad(iwad.c_str());
             FindLevelLumps(static_cast<int16_t>(game), static_cast<int16_t>(level), iwad.c_str());
-            LoadOtherLumps();
+            LoadMapLumps();
             CloseWad();
             LoadLevelMap();
             BuildLineGrids();

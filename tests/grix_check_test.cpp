@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -413,6 +414,14 @@ TEST(GrixListLevels, EveryMarkerInDirectoryOrder)
     add("E2M2", 0);
     add("E1M1", 4);
     add("E1M0", 1);
+    add("E2M3", 65535);   // more than a thing file counts
+    add("E2M4", 1);
+    lumps.back().overrideOffset = true;   // its VERTEXES past the end of the file
+    lumps.back().offset = 0x7FFFFF00;
+    add("E2M5", 1);
+    lumps.push_back({"BLOCKMAP", Bytes(2 * 65536 + 2, 0)});
+    lumps.push_back({"E2M6", {}});
+    lumps.push_back({"THINGS", Bytes(25, 0)});
     lumps.push_back({"E1M10", {}});   // no level name
     WriteFile(folder / "doom.wad", BuildWad(lumps));
     RunResult run = RunGrix({folder / "doom.wad", "List_Levels"});
@@ -424,7 +433,24 @@ TEST(GrixListLevels, EveryMarkerInDirectoryOrder)
                            "E3M9       5 things  editable\n"
                            "E2M2       0 things  not editable: no THINGS lump\n"
                            "E1M1       4 things  not editable: an earlier marker of the same name is the one edited\n"
-                           "E1M0       1 things  not editable: molv and grix take episodes 1 to 3, levels 1 to 9\n");
+                           "E1M0       1 things  not editable: molv and grix take episodes 1 to 3, levels 1 to 9\n"
+                           "E2M3   65535 things  not editable: level E2M3 has 65535 things, more than 32767\n"
+                           "E2M4       1 things  not editable: lump VERTEXES of level E2M4 reaches past the end of "
+                           "the WAD file\n"
+                           "E2M5       1 things  not editable: lump BLOCKMAP of level E2M5 is larger than the format "
+                           "allows\n"
+                           "E2M6       2 things  not editable: THINGS lump of level E2M6 holds 25 bytes, not a "
+                           "multiple of 10\n");
+    // "editable" is what EXTRACT_THINGS takes: it refuses every other level
+    // of the first three episodes.
+    for (const char *level : {"11", "39", "22", "23", "24", "25", "26"}) {
+        SCOPED_TRACE(level);
+        RunResult extract = RunGrix({folder / "doom.wad", "EXTRACT_THINGS", std::string(1, level[0]),
+                                     std::string(1, level[1]), folder / "x.dat"});
+        bool editable = level == std::string("11") || level == std::string("39");
+        EXPECT_EQ(extract.exitCode, editable ? 0 : 20) << extract.out;
+        unlink((folder / "x.dat").c_str());
+    }
 
     WriteFile(folder / "empty.wad", BuildWad({{"PLAYPAL", Bytes(48, 1)}}));
     run = RunGrix({folder / "empty.wad", "LIST_LEVELS"});

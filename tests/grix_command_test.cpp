@@ -12,7 +12,7 @@ namespace {
 std::string UsageText(const std::string &program)
 {
     return "Usage is:  " + program + "  <wadfilename> EXTRACT_THINGS <game> <level> <output>\n"
-           "      or:  " + program + "  <wadfilename> INCLUDE_THINGS <game> <level> <input> <newwad>\n"
+           "      or:  " + program + "  <wadfilename> INCLUDE_THINGS <game> <level> <input> <newwad> [--force]\n"
            "      or:  " + program + "  <wadfilename> CHECK_THINGS <game> <level> <input> [--json] [--html <file>]\n"
            "      or:  " + program + "  <wadfilename> LIST_LEVELS\n"
            "<WadFileName>    The Original WAD file\n"
@@ -20,7 +20,8 @@ std::string UsageText(const std::string &program)
            "<level>          Level (1 to 9)\n"
            "<output>         Data file for MOLV\n"
            "<input>          Result from MOLV\n"
-           "<newwad>         New WAD file with the level and its new things\n\n"
+           "<newwad>         New WAD file with the level and its new things\n"
+           "--force          Write it even when the engine would refuse the things\n\n"
            "Generally to edit a file do these four steps.\n"
            "GRIX <wadfilename> EXTRACT_THINGS <game> <level> things.dat\n"
            "MOLV <wadfilename> <game> <level> things.dat newthings.dat\n"
@@ -59,6 +60,9 @@ TEST(GrixCommandLine, BadCommandLinesPrintUsageAndExit10)
         {{wad, "CHECK_THINGS", "1", "1", out, "--xml"}, ""},
         {{wad, "CHECK_THINGS", "1", "1", out, "--json", "--json"}, ""},
         {{wad, "CHECK_THINGS", "4", "1", out}, "Invalid game value.\n\n"},
+        {{wad, "INCLUDE_THINGS", "1", "1", out, out, "--json"}, ""},
+        {{wad, "INCLUDE_THINGS", "1", "1", out, out, "--force", "--force"}, ""},
+        {{wad, "EXTRACT_THINGS", "1", "1", out, "--force"}, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -147,7 +151,7 @@ TEST(GrixFixture, NewWadHoldsTheLevelAloneWithTheEditedThings)
     };
     const std::string wad = folder / "doom.wad";
     WriteFile(wad, BuildWad(lumps));
-    const ThingRows edited = {{-100, 200, 45, 3001, 7}, {300, -400, 180, 2001, 1}};
+    const ThingRows edited = {{-100, 200, 45, 3001, 7}, {300, -400, 180, 2001, 1}, {0, 0, 90, 1, 7}};
     WriteFile(folder / "edited.dat", ThingFileText(edited));
 
     RunResult result = RunGrix({wad, "INCLUDE_THINGS", "1", "2", folder / "edited.dat", folder / "new.wad"});
@@ -212,9 +216,16 @@ std::vector<FixtureLump> WithLump(std::vector<FixtureLump> lumps, size_t index,
     return lumps;
 }
 
+std::vector<FixtureLump> Plus(std::vector<FixtureLump> lumps, const std::vector<FixtureLump> &more)
+{
+    lumps.insert(lumps.end(), more.begin(), more.end());
+    return lumps;
+}
+
 TEST(GrixFailures, EachFailurePrintsOneLineExits20AndLeavesTheTargetAlone)
 {
     const ThingRows one = {{32, 32, 90, 1, 7}};
+    const std::string tooLarge = " of level E1M1 is larger than the format allows";
     std::vector<FailureCase> cases = {
         {"missing WAD", {}, {"EXTRACT_THINGS", "1", "1"},
          "unable to open WAD file \"@/none.wad\"", "", "-"},
@@ -241,6 +252,22 @@ TEST(GrixFailures, EachFailurePrintsOneLineExits20AndLeavesTheTargetAlone)
          WithLump(Level(one), 2, [](FixtureLump &l) { l.overrideOffset = true; l.offset = -4; }),
          {"INCLUDE_THINGS", "1", "1", "@/in.dat"},
          "lump LINEDEFS of level E1M1 starts before the beginning of the WAD file"},
+        // Lumps the file holds whole but that hold more than their format
+        // can name; each is refused before any of them is read.
+        {"VERTEXES beyond 16-bit numbers",
+         WithLump(Level(one), 4, [](FixtureLump &l) { l.data.resize(65537 * 4); }),
+         {"EXTRACT_THINGS", "1", "1"}, "lump VERTEXES" + tooLarge},
+        {"SEGS beyond 16-bit numbers", Plus(Level(one), {{"SEGS", Bytes(65537 * 12, 0)}}),
+         {"INCLUDE_THINGS", "1", "1", "@/in.dat"}, "lump SEGS" + tooLarge},
+        {"REJECT beyond a bit for each pair of sectors",
+         Plus(Level(one), {{"SECTORS", Bytes(3 * 26, 0)}, {"REJECT", Bytes(3, 0)}}),
+         {"INCLUDE_THINGS", "1", "1", "@/in.dat"}, "lump REJECT" + tooLarge},
+        {"BLOCKMAP beyond 16-bit offsets", Plus(Level(one), {{"BLOCKMAP", Bytes(2 * 65536 + 2, 0)}}),
+         {"EXTRACT_THINGS", "1", "1"}, "lump BLOCKMAP" + tooLarge},
+        {"a lump past the end is named before one too large",
+         Plus(WithLump(Level(one), 4, [](FixtureLump &l) { l.data.resize(65537 * 4); }),
+              {{"BLOCKMAP", {}, false, 0, true, 100}}),
+         {"EXTRACT_THINGS", "1", "1"}, "lump BLOCKMAP of level E1M1 reaches past the end of the WAD file"},
         {"THINGS not whole",
          WithLump(Level(one), 1, [](FixtureLump &l) { l.data.resize(25); }),
          {"EXTRACT_THINGS", "1", "1"},
@@ -369,7 +396,7 @@ TEST(GrixFailures, OutputThatCannotBeCreated)
     TempFolder folder;
     const std::string wad = folder / "doom.wad";
     WriteFile(wad, BuildWad(SimpleLevel("E1M1", square, sides, {{32, 32, 90, 1, 7}})));
-    WriteFile(folder / "in.dat", ThingFileText({{1, 2, 3, 4, 5}}));
+    WriteFile(folder / "in.dat", ThingFileText({{1, 2, 3, 1, 5}}));
     const std::string target = folder / "missing/new.wad";
     RunResult result = RunGrix({wad, "INCLUDE_THINGS", "1", "1", folder / "in.dat", target});
     EXPECT_EQ(result.exitCode, 20);
@@ -377,6 +404,107 @@ TEST(GrixFailures, OutputThatCannotBeCreated)
                               ProgramErrorLine("unable to create output file \"" + target + "\""));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(ListFolder(folder.path), (std::vector<std::string>{"doom.wad", "in.dat"}));
+}
+
+// Lumps at their formats' limits are taken, and copied byte for byte from
+// the WAD through a buffer far smaller than they are.
+TEST(GrixFixture, LumpsAtTheFormatsLimitsAreCopiedWhole)
+{
+    TempFolder folder;
+    auto pattern = [](size_t size, uint8_t seed) {
+        Bytes bytes(size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<uint8_t>(seed + i * 31 + i / 65536);
+        return bytes;
+    };
+    std::vector<FixtureLump> lumps = Plus(Level({{32, 32, 90, 1, 7}}), {
+        {"SEGS", pattern(65536 * 12 + 11, 1)},   // a part of a record is no record
+        {"SECTORS", pattern(3 * 26, 2)},
+        {"REJECT", pattern(2, 3)},               // 9 bits, in 2 bytes
+        {"BLOCKMAP", pattern(2 * 65536, 4)},
+    });
+    lumps[4].data = pattern(65536 * 4, 5);       // VERTEXES
+    WriteFile(folder / "doom.wad", BuildWad(lumps));
+    WriteFile(folder / "in.dat", ThingFileText({{32, 32, 90, 1, 7}}));
+    RunResult result = RunGrix({folder / "doom.wad", "INCLUDE_THINGS", "1", "1", folder / "in.dat", folder / "new.wad"});
+    ASSERT_EQ(result.exitCode, 0) << result.out;
+    ParsedWad made = ParseOrFail(folder / "new.wad");
+    ASSERT_EQ(made.lumps.size(), lumps.size());
+    for (size_t i = 0; i < lumps.size(); ++i) {
+        SCOPED_TRACE(lumps[i].name);
+        EXPECT_EQ(made.lumps[i].name, lumps[i].name);
+        EXPECT_EQ(made.lumps[i].data, lumps[i].data);
+    }
+    EXPECT_EQ(RunGrix({folder / "doom.wad", "EXTRACT_THINGS", "1", "1", folder / "t.dat"}).exitCode, 0);
+}
+
+// A thing file with an error for the engine (the level would not start, or
+// the engine would stop) makes no WAD: the message names the first error and
+// the command that lists them all, which does. Warnings pass; --force writes
+// the WAD whatever the things.
+TEST(GrixInclude, ThingsTheEngineRefusesMakeNoWadUnlessForced)
+{
+    TempFolder folder;
+    const std::string wad = folder / "doom.wad", input = folder / "in.dat", target = folder / "new.wad";
+    WriteFile(wad, BuildWad(Plus(Level({{32, 32, 90, 1, 7}}), {{"SECTORS", Bytes(26, 0)}})));
+    const std::string unknown = "type 9999 is not in the engine's table: the engine stops with \"Unknown type\"";
+    const std::string noStart = "no player 1 start: the level cannot start";
+    struct Case {
+        const char *what;
+        ThingRows things;
+        std::string first;     // after the file's name, "" when the WAD is written
+        std::string message;   // of the first error
+    } cases[] = {
+        {"an unknown type that appears", {{32, 32, 90, 1, 7}, {40, 40, 0, 9999, 4}},
+         " has 1 error for the engine, the first on line 4: ", unknown},
+        {"no player 1 start", {{32, 32, 90, 2, 7}, {40, 40, 0, 3001, 7}},
+         " has 1 error for the engine, the first for level E1M1: ", noStart},
+        {"both, twice", {{1, 1, 0, 9999, 1}, {32, 32, 90, 3, 7}, {2, 2, 0, 9999, 7}},
+         " has 3 errors for the engine, the first for level E1M1: ", noStart},
+        {"warnings only", {{32, 32, 90, 1, 7}, {40, 40, 0, 9999, 16 + 8}, {9, 9, 0, 0, 7}}, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(input, ThingFileText(c.things));
+        unlink(target.c_str());
+        std::string reading = "Reading " + std::to_string(c.things.size()) + " things...\n";
+        std::string writing = "Writing level E1M1 with " + std::to_string(c.things.size()) + " things to \"" +
+                              target + "\"...\n";
+        RunResult result = RunGrix({wad, "INCLUDE_THINGS", "1", "1", input, target});
+        RunResult check = RunGrix({wad, "CHECK_THINGS", "1", "1", input});
+        if (c.first.empty()) {
+            EXPECT_EQ(result.exitCode, 0) << result.out;
+            EXPECT_EQ(result.out, grixBanner + reading + writing);
+            EXPECT_EQ(check.exitCode, 0) << check.out;
+            continue;
+        }
+        const std::string command = BinaryPath("grix") + " " + wad + " CHECK_THINGS 1 1 " + input;
+        EXPECT_EQ(result.exitCode, 20);
+        EXPECT_EQ(result.out, grixBanner + reading +
+                                  ProgramErrorLine("\"" + input + "\"" + c.first + c.message + " (" + command +
+                                                   " lists them; --force writes the WAD anyway)"));
+        EXPECT_EQ(ListFolder(folder.path), (std::vector<std::string>{"doom.wad", "in.dat"}));
+        // The command named is the one that lists them.
+        EXPECT_EQ(check.exitCode, 1);
+        EXPECT_NE(check.out.find("error  "), std::string::npos) << check.out;
+        EXPECT_NE(check.out.find(c.message + "\n"), std::string::npos) << check.out;
+
+        RunResult forced = RunGrix({wad, "INCLUDE_THINGS", "1", "1", input, target, "--force"});
+        EXPECT_EQ(forced.exitCode, 0) << forced.out;
+        EXPECT_EQ(forced.out, grixBanner + reading + writing);
+        ParsedWad made = ParseOrFail(target);
+        ASSERT_EQ(made.lumps.size(), 6u);
+        EXPECT_EQ(ThingsOfLump(made.lumps[1].data), c.things);
+    }
+    // A line off the columns is refused even when forced: the WAD would not
+    // hold the things the file shows.
+    WriteFile(input, std::string("VNH - THINGS\r\n1\r\n32 32 90 1 7\r\nEND\r\n"));
+    unlink(target.c_str());
+    RunResult offColumns = RunGrix({wad, "INCLUDE_THINGS", "1", "1", input, target, "--force"});
+    EXPECT_EQ(offColumns.exitCode, 20);
+    EXPECT_EQ(offColumns.out, grixBanner + "Reading 1 things...\n" +
+                                  ProgramErrorLine("line 3 of \"" + input + "\" does not keep to the columns"));
+    EXPECT_FALSE(FileExists(target));
 }
 
 }   // namespace

@@ -26,7 +26,7 @@ check_tree()
         "$prefix/share/man/man6/molv.6" "$prefix/share/man/man6/molv-replay.6" "$prefix/share/man/man6/grix.6" \
         "$prefix/share/bash-completion/completions/molv" "$prefix/share/bash-completion/completions/molv-replay" \
         "$prefix/share/bash-completion/completions/grix" \
-        "$prefix/share/metainfo/org.example.molv.metainfo.xml" \
+        "$prefix/share/metainfo/org.example.molv.metainfo.xml" "$prefix/share/applications/molv.desktop" \
         "$prefix/share/icons/hicolor/128x128/apps/molv.png" "$prefix/share/icons/hicolor/16x16/apps/molv.png" \
         "$prefix/share/doc/molv/README.md"; do
         if [ ! -s "$file" ]; then

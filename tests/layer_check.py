@@ -48,8 +48,11 @@ def SourceFiles(root):
     """Paths relative to root of every source file, build folders and hidden folders left out."""
     found = []
     for folder, subfolders, files in os.walk(root):
-        # A build folder may lie anywhere in the tree under any name; its cache marks it.
+        # A build folder may lie anywhere in the tree under any name; its cache marks it. The
+        # top-level build* folders are the scripts' (the package build copies the sources there).
+        top = os.path.samefile(folder, root)
         subfolders[:] = sorted(s for s in subfolders if not s.startswith('.') and
+                               not (top and s.startswith('build')) and
                                not os.path.exists(os.path.join(folder, s, 'CMakeCache.txt')))
         for name in sorted(files):
             if name.endswith(SOURCE_SUFFIXES):

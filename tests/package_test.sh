@@ -11,7 +11,8 @@ trap 'rm -rf "$dir"' EXIT
 dpkg -x "$deb" "$dir/root"
 for file in usr/games/molv usr/games/molv-replay usr/games/grix usr/share/man/man6/molv.6.gz \
     usr/share/man/man6/molv-replay.6.gz usr/share/man/man6/grix.6.gz usr/share/doc/molv/copyright \
-    usr/share/icons/hicolor/128x128/apps/molv.png usr/share/bash-completion/completions/grix; do
+    usr/share/icons/hicolor/128x128/apps/molv.png usr/share/bash-completion/completions/grix \
+    usr/share/applications/molv.desktop; do
     if [ ! -s "$dir/root/$file" ]; then
         echo "FAIL: the package lacks /$file"
         exit 1

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -63,8 +64,45 @@ TEST(ReplayScript, TokensCommentsAndErrorsWithTheirLine)
     EXPECT_TRUE(ReplayQueueShot("A.PNG", error)) << error;
     EXPECT_FALSE(ReplayParseScript("shot:b.pgm\nshot:c..png", error));
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;
-    EXPECT_FALSE(ReplaySetShotFolder((dir + "/missing").c_str(), error));
+    // A missing folder is made, with the folders above it, as mkdir -p does;
+    // one that cannot be (below a file) is refused.
+    EXPECT_TRUE(ReplaySetShotFolder((dir + "/made/deeper/").c_str(), error)) << error;
+    struct stat made;
+    EXPECT_TRUE(stat((dir + "/made/deeper").c_str(), &made) == 0 && S_ISDIR(made.st_mode));
+    WriteFile(dir + "/file", "");
+    EXPECT_FALSE(ReplaySetShotFolder((dir + "/file/below").c_str(), error));
+    EXPECT_NE(error.find("file/below"), std::string::npos) << error;
     RemoveTree(dir);
+    ReplayReset();
+}
+
+// The mouse's script words: a click or a notch each a step, handed to the
+// program only while it takes the mouse, and traced then.
+TEST(ReplayScript, ClicksAndWheelNotchesReachOnlyAProgramThatTakesThem)
+{
+    ReplayReset();
+    std::string error;
+    ASSERT_TRUE(ReplayParseScript("click 0 479 wheel -2 click 639 0 q", error)) << error;
+    EXPECT_EQ(ReplayStepsLeft(), 5u);
+    pointerWanted = true;
+    EXPECT_EQ(WaitForKey(), 0);
+    EXPECT_EQ(pointerAction.kind, pointerClick);
+    EXPECT_EQ(pointerAction.x, 0);
+    EXPECT_EQ(pointerAction.y, 479);
+    for (int notch = 0; notch < 2; ++notch) {
+        EXPECT_EQ(WaitForKey(), 0);
+        EXPECT_EQ(pointerAction.kind, pointerWheel);
+        EXPECT_EQ(pointerAction.notches, -1);
+    }
+    pointerWanted = false;
+    pointerAction.kind = pointerNone;
+    EXPECT_EQ(WaitForKey(), 0x1071);   // the click is dropped
+    EXPECT_EQ(pointerAction.kind, pointerNone);
+    for (const char *bad : {"click 640 0", "click 1", "click 1 -1", "wheel 0", "wheel", "wheel x", "click a b"}) {
+        ReplayReset();
+        EXPECT_FALSE(ReplayParseScript(std::string("Esc\n") + bad, error)) << bad;
+        EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+    }
     ReplayReset();
 }
 

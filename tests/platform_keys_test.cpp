@@ -95,3 +95,41 @@ TEST(KeyTable, CharactersTypedOnAUsKeyboard)
 }
 
 }  // namespace
+
+namespace {
+
+// A key for which the layout typed text takes the layout's character under
+// its own scan code; keys that type no text, the keypad and left Alt keep
+// their US values.
+TEST(KeyTable, TextFromTheLayoutGivesTheCharacter)
+{
+    struct TextCase {
+        int scancode;
+        unsigned modifiers;
+        bool leftAlt;
+        const char *text;
+        uint16_t expected;
+        const char *what;
+    };
+    const TextCase cases[] = {
+        {20, 0, false, "a", 0x1061, "French A on the US Q key"},
+        {4, 0, false, "q", 0x1E71, "French Q on the US A key"},
+        {30, keyShift, false, "1", 0x0231, "French Shift and the 1 key"},
+        {31, 0, false, "\xc3\xa9", 0x0300, "French e acute: no ASCII character"},
+        {35, 0, false, "-", 0x072D, "French minus on the 6 key"},
+        {48, 0, false, "+", 0x1B2B, "German plus on the US ] key"},
+        {29, 0, false, "y", 0x2C79, "German Y on the US Z key"},
+        {20, keyAlt, false, "@", 0x1040, "German AltGr Q"},
+        {4, keyAlt, true, "a", 0x1E00, "left Alt A stays Alt A"},
+        {44, 0, false, " ", 0x3920, "space"},
+        {96, keyNumLock, false, "8", 0x4838, "keypad 8 stays keypad 8"},
+        {86, 0, false, "-", 0x4A2D, "keypad minus"},
+        {41, 0, false, "", 0x011B, "Esc types no text"},
+        {58, 0, false, "", 0x3B00, "F1 types no text"},
+        {82, 0, false, "", 0x4800, "Up types no text"},
+    };
+    for (const TextCase &c : cases)
+        EXPECT_EQ(BiosKeyWithText(c.scancode, c.modifiers, c.leftAlt, c.text), c.expected) << c.what;
+}
+
+}  // namespace

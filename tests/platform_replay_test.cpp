@@ -197,7 +197,7 @@ TEST_F(ReplayTest, OwnErrorsEndWithCodeTwoAndLeaveStdoutEmpty)
         {{"--keys", keys, "--keys", keys, "--"}, "twice"},
         {{"--speed", "3", "--keys", keys, "--"}, "--speed"},
         {{"--keys", dir + "/missing.txt", "--"}, "missing.txt"},
-        {{"--keys", keys, "--shots", dir + "/nowhere", "--"}, "nowhere"},
+        {{"--keys", keys, "--shots", input + "/below", "--"}, "below"},
         {{"--keys", keys, "--shots", input, "--"}, "not a folder"},
         {{"--keys", keys, "--trace", dir + "/nowhere/trace.txt", "--"}, "trace.txt"},
     };

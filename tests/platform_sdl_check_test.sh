@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The include check of platform/ on small trees made here: an SDL include is
-# allowed in platform/ and in the build folders at the top only, whatever
-# the names of the files and folders elsewhere.
+# allowed in platform/, in bench/ and in the build folders at the top only,
+# whatever the names of the files and folders elsewhere.
 #   platform_sdl_check_test.sh CHECK_SCRIPT
 set -eu
 check=${1:?usage: platform_sdl_check_test.sh CHECK_SCRIPT}
@@ -14,7 +14,7 @@ while read -r file verdict; do
     tree="$work/tree"
     rm -rf "$tree"
     mkdir -p "$tree/platform/sdl" "$tree/$(dirname "$file")"
-    echo '#include <SDL.h>' >"$tree/platform/sdl/window.cpp"
+    echo '#include <SDL.h>' >"$tree/platform/sdl/open_video.cpp"
     echo '#include <SDL2/SDL.h>' >"$tree/$file"
     if sh "$check" "$tree" >"$work/out" 2>&1; then
         result=allowed
@@ -32,8 +32,10 @@ editor/build_view.cpp refused
 tools/builder.h refused
 build_helpers.cpp refused
 wad/build/lumps.cpp refused
-bench/build-sanitize/x.cpp refused
+wad/build-sanitize/x.cpp refused
+benchmarks/x.cpp refused
 platform/common/screen.cpp allowed
+bench/renderer_reference.cpp allowed
 build/platform/x.cpp allowed
 build-sanitize/tests/x.cpp allowed
 CMakeFiles/x.cpp allowed

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Tests of the platform layer: drawing, text, keys, the replay tool and the real window.
+# Tests of the platform layer: drawing, text, keys, the replay tool and the real window on X11 and Wayland.
 
 # In-process: the shared screen with the headless back end, and the window's
 # key table (which needs SDL's headers but no display).
@@ -39,3 +39,12 @@ add_test(NAME platform_sdl_stays_in_platform
 add_test(NAME platform_sdl_check_sees_every_file
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/platform_sdl_check_test.sh
                  ${CMAKE_CURRENT_SOURCE_DIR}/platform_sdl_check.sh)
+
+# The real window under a headless Wayland compositor (sway, run as nobody),
+# typed into by the project's Wayland keyboard and photographed with grim.
+find_package(nlohmann_json 3 REQUIRED)
+add_executable(platform_wayland_tests platform_wayland_test.cpp)
+target_link_libraries(platform_wayland_tests PRIVATE molv_test_support PkgConfig::PNG nlohmann_json::nlohmann_json
+                      molv_flags)
+add_dependencies(platform_wayland_tests molv molv-replay molv-wayland-keyboard)
+gtest_discover_tests(platform_wayland_tests DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)

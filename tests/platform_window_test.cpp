@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // molv in a real window: under Xvfb, keys typed with xdotool, the window
-// photographed with xwd and closed the way a window manager closes it.
+// photographed with xwd and closed the way a window manager closes it. What
+// a key does is waited for by what it shows (a new picture, the program's
+// end, its recorded sound), never by a pause.
 #include "tests/support/process.h"
 #include "tests/support/wad_fixture.h"
+#include "tests/support/x_server.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
-#include <poll.h>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -95,11 +98,34 @@ constexpr uint32_t white = 0xFFFFFF;
 constexpr uint32_t yellow = 0xFFFF55;
 constexpr uint32_t cyan = 0x00AAAA;
 
+bool ShowsTheMap(const WindowImage &image)
+{
+    int scale = image.width / 640;
+    return scale >= 1 && image.Count(white, 0, 0, image.width, image.height) > 3000 * scale &&
+           image.Count(yellow, 300 * scale, 225 * scale, 338 * scale, 255 * scale) >= 60 * scale;
+}
+
+bool ShowsTheQuitPrompt(const WindowImage &image)
+{
+    int scale = image.width / 640;
+    return scale >= 1 && image.Count(yellow, 20 * scale, 10 * scale, image.width, 20 * scale) > 100 * scale;
+}
+
+// The panel's detail line: a thing lies under the centre mark.
+bool ShowsASelectedThing(const WindowImage &image)
+{
+    int scale = image.width / 640;
+    return scale >= 1 && image.Count(cyan, 20 * scale, 470 * scale, image.width, 480 * scale) > 20 * scale;
+}
+
+using PictureCheck = std::function<bool(const WindowImage &)>;
+
 struct WindowTest : ::testing::Test {
     std::string xvfb, xdotool, xwd, wad;
     std::string dir, input, output;
-    Background server;
+    XServer server;
     std::string display;
+    WindowImage firstPicture;   // the map as StartOnTheMap saw it
     std::vector<std::vector<int>> things = {{1056, -3616, 90, 1, 7}, {1000, -3400, 0, 3004, 12}};
 
     void SetUp() override
@@ -116,65 +142,16 @@ struct WindowTest : ::testing::Test {
         input = dir + "/things.dat";
         output = dir + "/new.dat";
         WriteFile(input, ThingFileText(things));
-        // Many servers start and stop side by side while the suite runs, and
-        // a display that another server has just given up can come back
-        // unreachable; such a server is replaced by a new one.
-        for (int attempt = 0; attempt < 3 && display.empty(); ++attempt) {
-            std::string number = StartServer();
-            ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-            if (Answers(":" + number))
-                display = ":" + number;
-            else
-                Stop(server);
-        }
-        ASSERT_FALSE(display.empty()) << "no Xvfb answered a client";
-    }
-
-    // Starts Xvfb, which picks a free display itself and says which once it
-    // is ready; the display's number, or "" when it never did.
-    std::string StartServer()
-    {
-        int ready[2];
-        if (pipe(ready) != 0)
-            return "";
-        server = StartProgram({xvfb, "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24",
-                               "-nolisten", "tcp"},
-                              {}, dir + "/xvfb.log", "", ready[1]);
-        close(ready[1]);
-        std::string number;
-        pollfd waiting = {ready[0], POLLIN, 0};
-        char c;
-        while (poll(&waiting, 1, 15000) > 0 && read(ready[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(ready[0]);
-        return number;
-    }
-
-    // Whether a client gets through to the server of that display.
-    bool Answers(const std::string &candidate) const
-    {
-        RunOptions options;
-        options.environment = {"DISPLAY=" + candidate};
-        for (int tries = 0; tries < 50; ++tries) {
-            if (RunProgram(xdotool, {"getdisplaygeometry"}, options).exitCode == 0)
-                return true;
-            usleep(100000);
-        }
-        return false;
+        server = StartXServer(dir);
+        display = server.display;
+        ASSERT_FALSE(display.empty()) << "no X server answered a client:\n" << XServerLog(server);
     }
 
     void TearDown() override
     {
-        if (HasFailure() && !dir.empty()) {
-            std::string log;
-            ReadFile(dir + "/xvfb.log", log);
-            std::cout << "--- the X server of " << display << " said:\n" << log;
-            RunOptions options;
-            options.environment = {"DISPLAY=" + display};
-            std::cout << "--- it " << (RunProgram(xdotool, {"getdisplaygeometry"}, options).exitCode == 0
-                                          ? "still answers" : "no longer answers") << "\n";
-        }
-        Stop(server);
+        if (HasFailure() && !dir.empty())
+            std::cout << "--- the X server of " << display << " said:\n" << XServerLog(server);
+        EXPECT_TRUE(StopXServer(server)) << "the X server did not end on SIGTERM";
         if (!dir.empty())
             RemoveTree(dir);
     }
@@ -186,8 +163,9 @@ struct WindowTest : ::testing::Test {
         return options;
     }
 
-    // extra holds environment entries beyond the display's, which override
-    // the silent audio driver when they name another.
+    // The one start of molv: extra holds environment entries beyond the
+    // display's, which override the silent audio driver (or the display)
+    // when they name another.
     Background StartMolv(const std::vector<std::string> &extra = {})
     {
         RunOptions options = OnDisplay();
@@ -196,28 +174,13 @@ struct WindowTest : ::testing::Test {
                             dir + "/molv.err");
     }
 
-    // Starts molv and waits until its window shows the map; the window's id,
-    // or "" when it never did.
-    std::string StartOnTheMap(Background &molv);
-
-    // Starts molv and waits for its window; the window's id, or "" when it
-    // never came. On a busy machine the X server can, rarely, turn away the
-    // very first connection of a new client while it answers every other
-    // one; when molv ends that way on a server that still answers, it is
-    // started once more, and the test says so.
-    std::string StartWithWindow(Background &molv, const std::vector<std::string> &extra = {})
+    // Starts molv and waits until its window shows the map, which is left in
+    // firstPicture; the window's id, or "" when it never did.
+    std::string StartOnTheMap(Background &molv, const std::vector<std::string> &extra = {})
     {
-        for (int attempt = 0;; ++attempt) {
-            molv = StartMolv(extra);
-            std::string window = WaitForWindow();
-            if (!window.empty() || attempt > 0)
-                return window;
-            bool ended = WaitFor(molv, 0ms);
-            std::string out = Log();
-            if (!ended || out.find("no display could be opened") == std::string::npos || !Answers(display))
-                return window;
-            std::cout << "note: molv could not reach the X server once and was started again:\n" << out;
-        }
+        molv = StartMolv(extra);
+        std::string window = WaitForWindow();
+        return !window.empty() && WaitForPicture(window, ShowsTheMap, firstPicture) ? window : "";
     }
 
     std::string Log() const
@@ -253,23 +216,54 @@ struct WindowTest : ::testing::Test {
 
     // Photographs the window until the check passes, since the window shows
     // the screen a moment after the key that changed it.
-    bool WaitForPicture(const std::string &window, bool (*check)(const WindowImage &), WindowImage &image)
+    bool WaitForPicture(const std::string &window, const PictureCheck &check, WindowImage &image)
     {
-        for (int tries = 0; tries < 100; ++tries) {
+        auto until = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < until) {
             if (Photograph(window, image) && check(image))
                 return true;
-            std::this_thread::sleep_for(50ms);
+            std::this_thread::sleep_for(20ms);
         }
         return false;
     }
 
+    // Types the keys in one go. The X server hands them to the program in
+    // that order, so what they do is waited for only at the end, by whoever
+    // needs it done: a picture, the program's end, a recording.
     void Type(const std::string &window, const std::vector<std::string> &keys)
     {
         RunProgram(xdotool, {"windowfocus", "--sync", window}, OnDisplay());
-        for (const std::string &key : keys) {
-            RunProgram(xdotool, {"key", key}, OnDisplay());
-            std::this_thread::sleep_for(100ms);
-        }
+        std::vector<std::string> command = {"key"};
+        command.insert(command.end(), keys.begin(), keys.end());
+        RunProgram(xdotool, command, OnDisplay());
+    }
+
+    // Types one key and waits until the program has shown what it did: a
+    // picture other than the one before, the same in two photographs in a
+    // row, so that a picture still on its way to the X server is not taken
+    // for the whole. Needed before anything that does not come through the
+    // keyboard (a close request, a signal, a resize), which could otherwise
+    // overtake the key. The new picture is left in image.
+    bool Press(const std::string &window, const std::string &key, WindowImage &image)
+    {
+        WindowImage before;
+        if (!Photograph(window, before))
+            return false;
+        Type(window, {key});
+        if (!WaitForPicture(window, [&](const WindowImage &now) { return now.rgb != before.rgb; }, image))
+            return false;
+        WindowImage last = image;
+        return WaitForPicture(window, [&](const WindowImage &now) {
+            bool settled = now.rgb == last.rgb;
+            last = now;
+            return settled;
+        }, image);
+    }
+
+    bool Press(const std::string &window, const std::string &key)
+    {
+        WindowImage image;
+        return Press(window, key, image);
     }
 
     void RequestClose(const std::string &window)
@@ -290,26 +284,12 @@ struct WindowTest : ::testing::Test {
     }
 };
 
-bool ShowsTheMap(const WindowImage &image)
-{
-    int scale = image.width / 640;
-    return scale >= 1 && image.Count(white, 0, 0, image.width, image.height) > 3000 * scale &&
-           image.Count(yellow, 300 * scale, 225 * scale, 338 * scale, 255 * scale) >= 60 * scale;
-}
-
-bool ShowsTheQuitPrompt(const WindowImage &image)
-{
-    int scale = image.width / 640;
-    return scale >= 1 && image.Count(yellow, 20 * scale, 10 * scale, image.width, 20 * scale) > 100 * scale;
-}
-
 TEST_F(WindowTest, InsertAndExitInTheWindowSavesTheNewThing)
 {
-    Background molv = StartMolv();
-    std::string window = WaitForWindow();
+    Background molv;
+    std::string window = StartOnTheMap(molv);
     ASSERT_FALSE(window.empty()) << Log();
-    WindowImage image;
-    ASSERT_TRUE(WaitForPicture(window, ShowsTheMap, image)) << Log();
+    const WindowImage &image = firstPicture;
     // The largest whole multiple of 640x480 that fits the 1280x1024 screen.
     EXPECT_EQ(image.width, 1280);
     EXPECT_EQ(image.height, 960);
@@ -345,12 +325,11 @@ TEST_F(WindowTest, InsertAndExitInTheWindowSavesTheNewThing)
 TEST_F(WindowTest, ClosingAsksFirstAndClosingAgainConfirms)
 {
     // One close request only asks: Esc cancels and the insertion is saved.
-    Background molv = StartMolv();
-    std::string window = WaitForWindow();
+    Background molv;
+    std::string window = StartOnTheMap(molv);
     ASSERT_FALSE(window.empty()) << Log();
     WindowImage image;
-    ASSERT_TRUE(WaitForPicture(window, ShowsTheMap, image)) << Log();
-    Type(window, {"Insert"});
+    ASSERT_TRUE(Press(window, "Insert")) << Log();
     RequestClose(window);
     EXPECT_TRUE(WaitForPicture(window, ShowsTheQuitPrompt, image)) << Log();
     Type(window, {"Escape", "e"});
@@ -361,11 +340,9 @@ TEST_F(WindowTest, ClosingAsksFirstAndClosingAgainConfirms)
 
     // Closing twice is quit confirmed: the insertion is dropped on purpose.
     unlink(output.c_str());
-    molv = StartMolv();
-    window = WaitForWindow();
+    window = StartOnTheMap(molv);
     ASSERT_FALSE(window.empty()) << Log();
-    ASSERT_TRUE(WaitForPicture(window, ShowsTheMap, image)) << Log();
-    Type(window, {"Insert"});
+    ASSERT_TRUE(Press(window, "Insert")) << Log();
     RequestClose(window);
     ASSERT_TRUE(WaitForPicture(window, ShowsTheQuitPrompt, image)) << Log();
     RequestClose(window);
@@ -373,20 +350,6 @@ TEST_F(WindowTest, ClosingAsksFirstAndClosingAgainConfirms)
     EXPECT_EQ(molv.exitCode, 0);
     EXPECT_FALSE(FileExists(output));
     Stop(molv);
-}
-
-std::string WindowTest::StartOnTheMap(Background &molv)
-{
-    std::string window = StartWithWindow(molv);
-    WindowImage image;
-    return !window.empty() && WaitForPicture(window, ShowsTheMap, image) ? window : "";
-}
-
-// The panel's detail line: a thing lies under the centre mark.
-bool ShowsASelectedThing(const WindowImage &image)
-{
-    int scale = image.width / 640;
-    return scale >= 1 && image.Count(cyan, 20 * scale, 470 * scale, image.width, 480 * scale) > 20 * scale;
 }
 
 // Closing the window while the type picker waits ends the menu and asks
@@ -400,8 +363,9 @@ TEST_F(WindowTest, ClosingDuringThePickerAsksToQuit)
         Background molv;
         std::string window = StartOnTheMap(molv);
         ASSERT_FALSE(window.empty()) << Log();
-        Type(window, {"Insert"});
-        Type(window, menu);
+        ASSERT_TRUE(Press(window, "Insert")) << Log();
+        for (const std::string &key : menu)
+            ASSERT_TRUE(Press(window, key)) << key << "\n" << Log();
         RequestClose(window);
         RequestClose(window);
         EXPECT_TRUE(WaitFor(molv, 20s)) << Log();
@@ -413,8 +377,11 @@ TEST_F(WindowTest, ClosingDuringThePickerAsksToQuit)
     Background molv;
     std::string window = StartOnTheMap(molv);
     ASSERT_FALSE(window.empty()) << Log();
-    Type(window, {"t", "5", "1", "2"});
+    for (const char *key : {"t", "5", "1", "2"})
+        ASSERT_TRUE(Press(window, key)) << key << "\n" << Log();
     RequestClose(window);
+    WindowImage image;
+    ASSERT_TRUE(WaitForPicture(window, ShowsTheQuitPrompt, image)) << Log();
     Type(window, {"Escape", "Insert", "e"});
     ASSERT_TRUE(WaitFor(molv, 20s)) << Log();
     EXPECT_EQ(molv.exitCode, 0) << Log();
@@ -481,7 +448,7 @@ TEST_F(WindowTest, SignalsAndALostDisplaySaveTheEditsBesideTheOutput)
             ASSERT_GT(molv.pid, 0) << Log();
             kill(molv.pid, c.signal);
         } else {
-            Stop(server);
+            ASSERT_TRUE(StopXServer(server));
         }
         ASSERT_TRUE(WaitFor(molv, 20s)) << Log();
         EXPECT_EQ(molv.exitCode, 20);
@@ -521,11 +488,10 @@ int PixelsOffPicture(const WindowImage &window, const WindowImage &reference, in
 
 TEST_F(WindowTest, AResizedWindowCentresTheWholeNumberScaledPictureOnBlack)
 {
-    Background molv = StartMolv();
-    std::string window = WaitForWindow();
+    Background molv;
+    std::string window = StartOnTheMap(molv);
     ASSERT_FALSE(window.empty()) << Log();
-    WindowImage reference;
-    ASSERT_TRUE(WaitForPicture(window, ShowsTheMap, reference)) << Log();
+    const WindowImage reference = firstPicture;
     ASSERT_EQ(reference.width, 1280);
     ASSERT_EQ(reference.height, 960);
     struct Size {
@@ -543,24 +509,21 @@ TEST_F(WindowTest, AResizedWindowCentresTheWholeNumberScaledPictureOnBlack)
                    OnDisplay());
         WindowImage image;
         int wrong = -1;
-        for (int tries = 0; tries < 100 && wrong != 0; ++tries) {
-            std::this_thread::sleep_for(50ms);
-            if (Photograph(window, image) && image.width == size.width && image.height == size.height)
-                wrong = PixelsOffPicture(image, reference, size.scale, size.left, size.top);
-        }
-        EXPECT_EQ(wrong, 0) << "window " << image.width << "x" << image.height;
+        bool placed = WaitForPicture(window, [&](const WindowImage &now) {
+            if (now.width != size.width || now.height != size.height)
+                return false;
+            wrong = PixelsOffPicture(now, reference, size.scale, size.left, size.top);
+            return wrong == 0;
+        }, image);
+        ASSERT_TRUE(placed) << "window " << image.width << "x" << image.height << ", " << wrong
+                            << " pixels off the picture";
     }
     // The picture still follows the keys after the resizes: A changes the
     // panel's first line (screen rows 390 to 399), and only that.
-    Type(window, {"a"});
     WindowImage turned;
-    bool changed = false;
-    for (int tries = 0; tries < 100 && !changed; ++tries) {
-        std::this_thread::sleep_for(50ms);
-        changed = Photograph(window, turned) && turned.width == 1280 &&
-                  PixelsOffPicture(turned, reference, 2, 0, 0) > 0;
-    }
-    ASSERT_TRUE(changed);
+    ASSERT_TRUE(Press(window, "a", turned));
+    ASSERT_EQ(turned.width, 1280);
+    ASSERT_EQ(turned.height, 960);
     int elsewhere = 0;
     for (int y = 0; y < turned.height; ++y) {
         if (y >= 2 * 390 && y < 2 * 400)
@@ -626,15 +589,32 @@ struct SoundTest : WindowTest {
         return {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audioFile};
     }
 
+    Recording Recorded() const
+    {
+        std::string audio;
+        ReadFile(audioFile, audio);
+        return Analyse(audio);
+    }
+
+    // Waits until the recording holds that many beeps' worth of sound.
+    bool WaitForBeeps(size_t beeps) const
+    {
+        auto until = std::chrono::steady_clock::now() + 30s;
+        while (Recorded().toneSamples < beeps * beepSamples) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+
     // Starts molv with its sound recorded, waits for the map, runs the
     // action on the window, then quits with Q, Y and reads the recording.
     template <typename Action> Recording RecordSession(Action action)
     {
         Background molv;
-        std::string window = StartWithWindow(molv, DiskAudio());
+        std::string window = StartOnTheMap(molv, DiskAudio());
         EXPECT_FALSE(window.empty()) << Log();
-        WindowImage image;
-        EXPECT_TRUE(WaitForPicture(window, ShowsTheMap, image)) << Log();
         RunProgram(xdotool, {"windowfocus", "--sync", window}, OnDisplay());
         action(window);
         Type(window, {"q", "y"});
@@ -660,13 +640,14 @@ TEST_F(SoundTest, ABeepIsExactlyAHundredMillisecondsOf640HzThenSilence)
 
 TEST_F(SoundTest, AHeldRefusedKeyStopsWhenReleasedAndNoTypedKeyIsLost)
 {
-    // The X server repeats a held key every 40 ms after 660 ms: held for
-    // 3 s it sends some 60 repeats, twice what 100 ms beeps can follow.
+    // The X server repeats a held key every 40 ms after 660 ms: held until
+    // 20 beeps have sounded (2 s of them at the least) it sends some 35
+    // repeats or more, far more than 100 ms beeps can follow.
     std::chrono::milliseconds held{};
     Recording holding = RecordSession([&](const std::string &) {
         auto pressed = std::chrono::steady_clock::now();
         RunProgram(xdotool, {"keydown", "F1"}, OnDisplay());
-        std::this_thread::sleep_for(3000ms);
+        EXPECT_TRUE(WaitForBeeps(20)) << Log();
         RunProgram(xdotool, {"keyup", "F1"}, OnDisplay());
         held = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
     });
@@ -677,7 +658,7 @@ TEST_F(SoundTest, AHeldRefusedKeyStopsWhenReleasedAndNoTypedKeyIsLost)
     // it was released: no more beeps than fit in the time it was held (the
     // one sounding at the release, and the key's first press, are the two
     // more).
-    EXPECT_GE(beeps, 2u);
+    EXPECT_GE(beeps, 20u);
     EXPECT_LE(beeps, static_cast<size_t>(held.count()) / 100 + 2) << "held for " << held.count() << " ms";
 
     // Keys typed faster than the beeps are all acted on.
@@ -701,11 +682,9 @@ TEST_F(SoundTest, StandardErrorStaysEmptyWithAndWithoutASoundDevice)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Background molv = StartMolv(c.environment);
-        std::string window = WaitForWindow();
+        Background molv;
+        std::string window = StartOnTheMap(molv, c.environment);
         ASSERT_FALSE(window.empty()) << Log();
-        WindowImage image;
-        ASSERT_TRUE(WaitForPicture(window, ShowsTheMap, image)) << Log();
         Type(window, {"F1", "q", "y"});
         ASSERT_TRUE(WaitFor(molv, 20s)) << Log();
         EXPECT_EQ(molv.exitCode, 0);
@@ -717,10 +696,8 @@ TEST_F(SoundTest, StandardErrorStaysEmptyWithAndWithoutASoundDevice)
     // No display at all: every video driver is tried, the Wayland one with
     // no runtime folder to find its socket in, and the failure is the
     // program's one line on standard output.
-    RunOptions nowhere;
-    nowhere.environment = {"DISPLAY=:" + std::to_string(900 + getpid() % 90), "XDG_RUNTIME_DIR=", "WAYLAND_DISPLAY="};
-    Background molv = StartProgram({BinaryPath("molv"), wad, "1", "1", input, output}, nowhere, dir + "/molv.out",
-                                   dir + "/molv.err");
+    Background molv =
+        StartMolv({"DISPLAY=:" + std::to_string(900 + getpid() % 90), "XDG_RUNTIME_DIR=", "WAYLAND_DISPLAY="});
     ASSERT_TRUE(WaitFor(molv, 20s));
     EXPECT_EQ(molv.exitCode, 20);
     std::string out, errors;
@@ -728,6 +705,133 @@ TEST_F(SoundTest, StandardErrorStaysEmptyWithAndWithoutASoundDevice)
     ReadFile(dir + "/molv.err", errors);
     EXPECT_NE(out.find("graphics error"), std::string::npos) << out;
     EXPECT_EQ(errors, "");
+}
+
+}  // namespace
+
+namespace {
+
+// The fields of the last thing of a saved file, or none.
+std::vector<int> LastThing(const std::vector<std::string> &lines)
+{
+    std::vector<int> fields;
+    if (lines.size() < 5)
+        return fields;
+    std::istringstream thing(lines[lines.size() - 2]);
+    fields.resize(5);
+    for (int &field : fields)
+        thing >> field;
+    return fields;
+}
+
+struct LayoutTest : WindowTest {
+    std::vector<int> start;   // the thing Ins puts at the view's first centre
+
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (FindProgram("setxkbmap").empty())
+            GTEST_SKIP() << "setxkbmap is needed (package x11-xkb-utils)";
+        WriteFile(dir + "/keys.txt", "Ins e");
+        RunResult replayed = RunProgram(BinaryPath("molv-replay"),
+                                        {"--keys", dir + "/keys.txt", "--", wad, "1", "1", input, output});
+        ASSERT_EQ(replayed.exitCode, 0) << replayed.out;
+        start = LastThing(SavedLines());
+        ASSERT_EQ(start.size(), 5u);
+        unlink(output.c_str());
+    }
+
+    // A session on the map with the X server's layout set first, keys typed
+    // by their key symbols; the last thing saved, or none.
+    std::vector<int> Session(const char *layout, const std::vector<std::string> &keys,
+                             std::vector<std::vector<int>> clicks = {})
+    {
+        unlink(output.c_str());
+        RunProgram(FindProgram("setxkbmap"), {"-display", display, layout}, OnDisplay());
+        Background molv;
+        std::string window = StartOnTheMap(molv);
+        EXPECT_FALSE(window.empty()) << Log();
+        if (window.empty())
+            return {};
+        // One command of xdotool: the X server hands keys, moves and clicks
+        // to the program in the order they were made.
+        std::vector<std::string> command = {"windowfocus", "--sync", window};
+        for (const std::string &key : keys) {
+            if (key == "click" && !clicks.empty()) {
+                // A pixel of the picture is 2x2 window pixels.
+                std::vector<int> at = clicks.front();
+                clicks.erase(clicks.begin());
+                command.insert(command.end(), {"mousemove", "--window", window, std::to_string(2 * at[0] + 1),
+                                               std::to_string(2 * at[1] + 1), "click", "1"});
+            } else if (key == "wheel-up" || key == "wheel-down") {
+                command.insert(command.end(), {"click", key == "wheel-up" ? "4" : "5"});
+            } else {
+                command.insert(command.end(), {"key", key});
+            }
+        }
+        RunProgram(xdotool, command, OnDisplay());
+        EXPECT_TRUE(WaitFor(molv, 20s)) << Log();
+        EXPECT_EQ(molv.exitCode, 0) << Log();
+        Stop(molv);
+        return LastThing(SavedLines());
+    }
+};
+
+// The keys that type characters act by their labels on each layout (xdotool
+// types a key symbol with the key that bears it, and Shift where the layout
+// needs it: the French digits); the cursor keys and Ins by their place.
+TEST_F(LayoutTest, KeysActByTheirLabelsOnFrenchGermanAndUsLayouts)
+{
+    struct Case {
+        const char *layout;
+        std::vector<std::string> keys;
+        int dx;   // how far east of the start the thing lands
+    };
+    // A turns the angle to 315, T 1 3 makes the Imp the type, - or + zooms,
+    // so that one step east is 220 or 180 map units instead of 200.
+    const Case cases[] = {
+        {"us", {"a", "t", "1", "3", "minus", "Right", "Insert", "e"}, 220},
+        {"fr", {"a", "t", "1", "3", "minus", "Right", "Insert", "e"}, 220},
+        {"de", {"a", "t", "1", "3", "plus", "Right", "Insert", "e"}, 180},
+        {"fr", {"q", "Right", "Insert", "e"}, 0},   // Q asks, Right only cancels
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.layout);
+        std::vector<int> thing = Session(c.layout, c.keys);
+        ASSERT_EQ(thing.size(), 5u) << Log();
+        EXPECT_EQ(thing[0], start[0] + c.dx);
+        EXPECT_EQ(thing[1], start[1]);
+        bool picked = c.keys[0] == "a";
+        EXPECT_EQ(thing[2], picked ? 315 : 270);
+        EXPECT_EQ(thing[3], picked ? 3001 : 3004);
+    }
+    // The German Y confirms the quit prompt: nothing is saved.
+    EXPECT_TRUE(Session("de", {"Insert", "q", "y"}).empty());
+    EXPECT_FALSE(FileExists(output));
+}
+
+// A left click centres the view on the map point under it, the wheel zooms
+// as + and - do; while the type picker waits the mouse does nothing.
+TEST_F(LayoutTest, AClickCentresTheViewAndTheWheelZooms)
+{
+    // Clicked 100 pixels east and 50 north of the centre at 10 map units a
+    // pixel; the wheel towards the user zooms out to 11, so Right steps 220.
+    std::vector<int> thing = Session("us", {"t", "click", "1", "3", "click", "wheel-down", "Right", "Insert", "e"},
+                                     {{600, 400}, {420, 190}});
+    ASSERT_EQ(thing.size(), 5u) << Log();
+    EXPECT_EQ(thing[0], start[0] + 1000 + 220);
+    EXPECT_EQ(thing[1], start[1] + 500);
+    EXPECT_EQ(thing[3], 3001);
+    // Away from the user zooms in (9 map units a pixel); a click far out is
+    // held at the level's bounds, as the cursor keys hold the centre.
+    thing = Session("us", {"wheel-up", "Right", "Insert", "e"});
+    ASSERT_EQ(thing.size(), 5u) << Log();
+    EXPECT_EQ(thing[0], start[0] + 180);
+    thing = Session("us", {"wheel-up", "wheel-up", "wheel-down", "Right", "Insert", "e"});
+    ASSERT_EQ(thing.size(), 5u) << Log();
+    EXPECT_EQ(thing[0], start[0] + 180);
 }
 
 }  // namespace

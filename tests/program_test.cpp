@@ -291,4 +291,44 @@ TEST_F(ProgramTest, OutputThatIsTheWadOrCannotBeWrittenIsRefusedBeforeEditing)
     Expect(Molv({wad, "1", "1", input, wad}), ProgramErrorLine("file \"" + input + "\" is not a VHN thing extract"), 20);
 }
 
+// A line molv would misread is refused as INCLUDE_THINGS refuses it, right
+// after the input is read: no picture, no key, no output, even for an output
+// that is the WAD. Lines in the columns, however wide their numbers, pass.
+TEST_F(ProgramTest, LinesOffTheColumnsAreRefusedBeforeTheScreenOpens)
+{
+    const std::string good = "   50    50    90  3001     7\r\n";   // away from the centre, for Ins
+    struct Case {
+        const char *what;
+        std::string line;
+        int badLine;   // 0 for a line that keeps to the columns
+    } cases[] = {
+        {"single spaces", "-160 304 0 1 7\r\n", 4},
+        {"a NUL inside", std::string("  -160   304     0 ") + '\0' + "    1     7\r\n", 4},
+        {"six fields", "    1     2     3     4     5     6\r\n", 4},
+        {"wide numbers pushing the columns", "-32768 -32768 -32768 -32768 -32768\r\n", 0},
+        {"in the columns", "  -160   304     0     1     7\r\n", 0},
+    };
+    const std::string keys = dir + "/keys.txt", trace = dir + "/trace.txt";
+    WriteFile(keys, std::string("Ins e"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(input, "VNH - THINGS\r\n2\r\n" + good + c.line + "END\r\n");
+        unlink(output.c_str());
+        RunResult r = RunProgram(BinaryPath("molv-replay"),
+                                 {"--keys", keys, "--trace", trace, "--", wad, "1", "1", input, output});
+        if (c.badLine == 0) {
+            EXPECT_EQ(r.exitCode, 0) << r.out;
+            EXPECT_TRUE(FileExists(output));
+            continue;
+        }
+        Expect(r, "Reading 2 things...\n" +
+                      ProgramErrorLine("line " + std::to_string(c.badLine) + " of \"" + input +
+                                       "\" does not keep to the columns"),
+               20);
+        std::string traced;
+        EXPECT_TRUE(ReadFile(trace, traced));
+        EXPECT_EQ(traced, "");
+    }
+}
+
 }  // namespace

@@ -26,12 +26,12 @@ RunResult RunCommand(const std::vector<std::string> &command, const RunOptions &
 }
 
 // n things away from the centre of the room, so that Ins at the centre is
-// taken.
+// taken; the first is player 1's start, so that the level would start.
 std::vector<std::vector<int>> ManyThings(int n)
 {
     std::vector<std::vector<int>> things;
     for (int i = 0; i < n; ++i)
-        things.push_back({200 + 10 * (i % 100), 200 + 10 * (i / 100), 90, 3001, 7});
+        things.push_back({200 + 10 * (i % 100), 200 + 10 * (i / 100), 90, i == 0 ? 1 : 3001, 7});
     return things;
 }
 
@@ -406,9 +406,12 @@ TEST_F(ReliabilityTest, FileThatShrinksWhileItIsRead)
          molvBanner + ProgramErrorLine("error reading WAD file")},
         {"molv, input", Molv(wad, input, output), input, inputCut, "",
          molvBanner + "Reading 1000 things...\n" + ProgramErrorLine("error reading from input file")},
-        {"grix, WAD", Include(bigWad, missing, output), bigWad, wadCut,
-         grixBanner + ProgramErrorLine("unable to open input file \"" + missing + "\""),
-         grixBanner + ProgramErrorLine("error reading WAD file")},
+        // INCLUDE_THINGS copies the level's lumps from the WAD as it writes
+        // the new one, so the cut comes to light there and takes the new
+        // file with it.
+        {"grix, WAD", Include(bigWad, input, output), bigWad, wadCut, "",
+         grixBanner + "Reading 1000 things...\n" + "Writing level E1M1 with 1000 things to \"" + output +
+             "\"...\n" + ProgramErrorLine("error reading WAD file")},
         {"grix, input", Include(wad, input, output), input, inputCut, "",
          grixBanner + "Reading 1000 things...\n" + ProgramErrorLine("error reading from input file")},
     };

@@ -6,6 +6,7 @@
 #include "things/data_file.h"
 #include "things/things.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -197,6 +198,8 @@ TEST_F(ThingFileTest, LinesDropCarriageReturnsEndAtControlZAndComeIn511Pieces)
     std::string longLine(600, 'x');
     WriteFile(path, "a\r\nb\rc\n" + longLine + "\nlast\x1A" "after\n");
     OpenInputFile(path.c_str());
+    // No program the process starts inherits the open input.
+    EXPECT_NE(fcntl(fileno(dataFile), F_GETFD) & FD_CLOEXEC, 0);
     // dataLineNumber counts the lines of the file: a dropped CR ends none,
     // and the pieces of a long line are on one.
     EXPECT_STREQ(ReadDataLine(), "a\n");

@@ -7,6 +7,7 @@
 #include "wad/wad_writer.h"
 
 #include <climits>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,23 +51,26 @@ TEST_F(WadTest, DirectoryIsReadInFileOrderWithTerminatedNames)
     Bytes bytes = BuildWad({{"E1M1", {}}, {"VERTEXES", Bytes(4, 1)}, {"E1M1", {}},
                             {std::string("AB\0CD", 5), {}}});
     OpenWad(Write(bytes).c_str());
+    // No program the process starts inherits the open WAD.
+    EXPECT_NE(fcntl(fileno(lumpDirectory.wadStream), F_GETFD) & FD_CLOEXEC, 0);
     const char *names[] = {"E1M1", "VERTEXES", "E1M1", "AB"};
     LumpEntry *entry = lumpDirectory.firstLump;
     for (const char *name : names) {
         ASSERT_NE(entry, nullptr);
         EXPECT_STREQ(entry->name, name);
-        entry = entry->next;
+        entry = NextLump(entry);
     }
     EXPECT_EQ(entry, nullptr);
-    EXPECT_EQ(lumpDirectory.firstLump->next->size, 4);
+    EXPECT_EQ(lumpDirectory.lumpCount, 4);
+    EXPECT_EQ(lumpDirectory.firstLump[1].size, 4);
 
     LumpEntry *first = lumpDirectory.firstLump;
     EXPECT_EQ(FindLump(first, "E1M1"), first);
-    EXPECT_EQ(FindLump(first->next, "E1M1"), first->next->next);
-    EXPECT_EQ(FindLump(first, "VERTEXES"), first->next);
+    EXPECT_EQ(FindLump(first + 1, "E1M1"), first + 2);
+    EXPECT_EQ(FindLump(first, "VERTEXES"), first + 1);
     EXPECT_EQ(FindLump(first, "e1m1"), nullptr);
     EXPECT_EQ(FindLump(first, "E1M1    "), nullptr);
-    EXPECT_EQ(FindLump(first, "AB"), first->next->next->next);
+    EXPECT_EQ(FindLump(first, "AB"), first + 3);
     EXPECT_EQ(FindLump(first, "ABCD"), nullptr);
     EXPECT_EQ(FindLump(nullptr, "E1M1"), nullptr);
 }

@@ -78,6 +78,14 @@ bool ThingLineKeepsColumns(const char *line, const Thing *thing)
     return fields == 5;
 }
 
+void RefuseMisreadLines(const char *inputFileName)
+{
+    for (int i = 0; i < thingList.count; ++i)
+        if (!thingLineNotes[i].keepsColumns)
+            ProgramError("line %d of \"%s\" does not keep to the columns", thingLineNotes[i].line,
+                         inputFileName);
+}
+
 static void ReadThings(const char *name, bool announce)
 {
     OpenInputFile(name);

@@ -87,13 +87,18 @@ void ParseThingLine(const char *line, Thing *thing);
 bool ThingLineKeepsColumns(const char *line, const Thing *thing);
 
 // Where each thing of the file came from. ReadThingsFile sets the notes of
-// the file it read (thingList.count of them, in file order); grix reads them
-// to refuse or report lines that do not keep to the columns, which molv
-// itself reads as they come.
+// the file it read (thingList.count of them, in file order); molv and grix
+// read them to refuse or report lines that do not keep to the columns.
 struct ThingLineNote {
     int32_t line;       // 1-based line of the file
     bool keepsColumns;
 };
 extern ThingLineNote *thingLineNotes;
+
+// Called by molv and INCLUDE_THINGS right after ReadThingsFile of
+// inputFileName: a line that does not keep to the columns ends the run with
+// "line N of "FILE" does not keep to the columns", since the thing it would
+// place is not the thing the file shows.
+void RefuseMisreadLines(const char *inputFileName);
 
 #endif

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
-LumpDirectory lumpDirectory = {nullptr, nullptr, -1};
+LumpDirectory lumpDirectory = {nullptr, nullptr, 0, -1};
 
 void OpenWad(const char *fileName)
 {
@@ -49,31 +49,37 @@ void OpenWad(const char *fileName)
     int32_t lumpCount = ReadWadLong();
     int32_t directoryOffset = ReadWadLong();
     lumpDirectory.firstLump = nullptr;
+    lumpDirectory.lumpCount = 0;
     SeekWad(directoryOffset);
+    if (lumpCount <= 0)
+        return;
+    // The directory is held whole, so it is measured against the file before
+    // anything is allocated for it: a header may claim any count, and the
+    // file that cannot hold the entries would end the read anyway.
+    if (lumpDirectory.fileSize < 0)
+        ProgramError("WAD file positioning error");
+    if (directoryOffset + int64_t{lumpCount} * lumpEntryBytes > lumpDirectory.fileSize)
+        ProgramError("error reading WAD file");
+    LumpEntry *lumps =
+        static_cast<LumpEntry *>(MustAlloc(sizeof(LumpEntry) * static_cast<size_t>(lumpCount)));
 
     // The entries are read a block at a time, not a byte at a time.
     constexpr int32_t entriesPerRead = 256;
     uint8_t entries[entriesPerRead * lumpEntryBytes];
-    LumpEntry *last = nullptr;
     for (int32_t first = 0; first < lumpCount; first += entriesPerRead) {
         int32_t count = lumpCount - first < entriesPerRead ? lumpCount - first : entriesPerRead;
         ReadWadBytes(entries, count * lumpEntryBytes);
         for (int32_t j = 0; j < count; ++j) {
             const uint8_t *bytes = entries + lumpEntryBytes * j;
-            LumpEntry *entry = static_cast<LumpEntry *>(MustAlloc(sizeof(LumpEntry)));
-            entry->offset = LittleLong(bytes + lumpEntryOffset);
-            entry->size = LittleLong(bytes + lumpEntrySize);
-            memcpy(entry->name, bytes + lumpEntryName, lumpNameBytes);
-            entry->name[8] = '\0';
-            entry->name[9] = '\0';
-            entry->next = nullptr;
-            if (last == nullptr)
-                lumpDirectory.firstLump = entry;
-            else
-                last->next = entry;
-            last = entry;
+            LumpEntry &entry = lumps[first + j];
+            entry.offset = LittleLong(bytes + lumpEntryOffset);
+            entry.size = LittleLong(bytes + lumpEntrySize);
+            memcpy(entry.name, bytes + lumpEntryName, lumpNameBytes);
+            entry.name[8] = '\0';
         }
     }
+    lumpDirectory.firstLump = lumps;
+    lumpDirectory.lumpCount = lumpCount;
 }
 
 void CloseWad()
@@ -131,9 +137,15 @@ void LevelMarkerName(int16_t game, int16_t level, char name[levelMarkerSize])
     name[4] = '\0';
 }
 
+LumpEntry *NextLump(const LumpEntry *entry)
+{
+    const LumpEntry *last = lumpDirectory.firstLump + lumpDirectory.lumpCount - 1;
+    return entry < last ? const_cast<LumpEntry *>(entry + 1) : nullptr;
+}
+
 LumpEntry *FindLump(LumpEntry *start, const char *name)
 {
-    for (LumpEntry *entry = start; entry != nullptr; entry = entry->next)
+    for (LumpEntry *entry = start; entry != nullptr; entry = NextLump(entry))
         if (strcmp(entry->name, name) == 0)
             return entry;
     return nullptr;

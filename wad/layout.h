@@ -58,4 +58,18 @@ constexpr int sidedefFieldSector = 28;     // uint16: the sector it faces
 // SECTORS: one record per sector; only their number is needed.
 constexpr int32_t sectorRecordBytes = 26;
 
+// SEGS, SSECTORS and NODES are copied as they stand; only their record sizes
+// are needed, to bound them.
+constexpr int32_t segRecordBytes = 12;
+constexpr int32_t subsectorRecordBytes = 4;
+constexpr int32_t nodeRecordBytes = 28;
+
+// The records of a level are named by 16-bit numbers (a linedef's vertexes
+// and sides, a sidedef's sector, a subsector's first seg, a node's
+// children), so a lump of more records holds some that nothing can name.
+// REJECT holds a bit for each pair of sectors, rounded up to whole bytes;
+// BLOCKMAP's offsets are 16-bit words from its start.
+constexpr int32_t maxIndexedRecords = 65536;
+constexpr int32_t maxBlockmapWords = 65536;
+
 #endif

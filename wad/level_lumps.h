@@ -28,20 +28,31 @@ struct LevelLumps {
 extern LevelLumps levelLumps;
 
 // Called by grix after OpenWad: finds level E<game>M<level> in the open WAD
-// (named wadFileName in messages) and checks that each of its lumps lies
-// within the file. A missing level or THINGS lump, or a lump outside the
-// file, ends the run through ProgramError.
+// (named wadFileName in messages) and checks its lumps as LevelLumpsFault
+// does. A missing level or THINGS lump, or a fault of a lump, ends the run
+// through ProgramError.
 void FindLevelLumps(int16_t game, int16_t level, const char *wadFileName);
 // Called by FindLevelLumps and LIST_LEVELS: collects into levelLumps a level
 // marker and the level's lumps after it. Cannot fail.
 void GatherLevelLumps(const LumpEntry *marker);
+// The room a fault of the level's lumps needs, with its NUL.
+constexpr size_t levelFaultSize = 96;
+// Called by FindLevelLumps and LIST_LEVELS once GatherLevelLumps filled
+// levelLumps: writes into text (size bytes) why the level's lumps cannot be
+// taken and returns it, or returns none when they can. A lump lies beyond the
+// file, or holds more than its format allows: more records than 16-bit
+// numbers name, a REJECT of more than a bit for each pair of sectors, a
+// BLOCKMAP of more than 65,536 16-bit words. A WAD whose size is not known
+// ends the run with "WAD file positioning error".
+const char *LevelLumpsFault(char *text, size_t size);
 // Called by the readers of lumps FindLevelLumps checked: the bytes of the
 // lump, or none when it is empty. A failed read ends the run with "error
 // reading WAD file".
 uint8_t *ReadLumpData(const LumpEntry *lump);
-// Called by INCLUDE_THINGS and CHECK_THINGS: reads the bytes of every lump of
-// the level but THINGS. A failed read ends the run with "error reading WAD file".
-void LoadOtherLumps();
+// Called by CHECK_THINGS: reads the bytes of the lumps LoadLevelMap decodes
+// (VERTEXES, LINEDEFS and SIDEDEFS); of SECTORS only the size is needed. A
+// failed read ends the run with "error reading WAD file".
+void LoadMapLumps();
 // Called by the decoders of the level's lumps: the level's own lump of that
 // name, which must be there. A missing one ends the run with "level %s has no
 // %s lump".

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 // The level's own map lumps, decoded. LoadLevelMap fills it from the lumps
-// LoadOtherLumps read; grix's checks read it. A linedef vertex, sidedef or
+// LoadMapLumps read; grix's checks read it. A linedef vertex, sidedef or
 // sector number is kept as stored, whether or not it names one.
 struct LevelMap {
     int32_t numVertices;
@@ -27,7 +27,7 @@ struct LevelMap {
 
 extern LevelMap levelMap;
 
-// Called by CHECK_THINGS after LoadOtherLumps: decodes the level's map lumps
+// Called by CHECK_THINGS after LoadMapLumps: decodes the level's map lumps
 // into levelMap. A level without VERTEXES, LINEDEFS, SIDEDEFS or SECTORS ends
 // the run through ProgramError.
 void LoadLevelMap();

@@ -8,18 +8,21 @@
 #include <cstdint>
 #include <cstdio>
 
+// One entry of the directory. The entries lie in one array in directory
+// order, 20 bytes each, so that a directory of millions of entries costs
+// little more than its bytes in the file.
 struct LumpEntry {
-    char name[10];        // the 8 name bytes and two NULs: always terminated
+    char name[9];         // the 8 name bytes and a NUL: always terminated
     int32_t offset;
     int32_t size;
-    LumpEntry *next;      // following entry in directory order, or none
 };
 
 // The open WAD and its directory. OpenWad sets both; CloseWad closes the
 // stream; the directory stays for the rest of the run.
 struct LumpDirectory {
     FILE *wadStream;
-    LumpEntry *firstLump;
+    LumpEntry *firstLump;   // the array of lumpCount entries, none when empty
+    int32_t lumpCount;
     // Size of the file when it is a regular file or a device that can be
     // positioned, else -1 (a pipe). Lets the level loader refuse a lump that
     // reaches past the end before it allocates.
@@ -47,7 +50,8 @@ extern LevelGeometry levelGeometry;
 
 // Called by molv and grix to start reading: opens the WAD, measures it and
 // reads its directory into lumpDirectory. A file that cannot be opened, is a
-// folder, is no IWAD or ends early ends the run through ProgramError.
+// folder, is no IWAD, ends early or holds less than its directory claims ends
+// the run through ProgramError.
 void OpenWad(const char *fileName);
 // Called once the lumps are read: closes the stream (the directory stays).
 // Cannot fail.
@@ -64,6 +68,9 @@ uint16_t ReadWadShort();
 // Called before each lump is read: an offset that is negative or cannot be
 // reached ends the run with "WAD file positioning error".
 void SeekWad(int32_t offset);
+// Called by every walk through the directory: the entry after entry, or none
+// after the last. Cannot fail.
+LumpEntry *NextLump(const LumpEntry *entry);
 // Called by the level loaders: the first entry at or after start whose name
 // equals name, or none; cannot fail.
 LumpEntry *FindLump(LumpEntry *start, const char *name);

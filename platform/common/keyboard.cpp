@@ -4,6 +4,8 @@
 #include "platform/platform.h"
 
 bool windowCloseRequested = false;
+bool pointerWanted = false;
+PointerAction pointerAction = {pointerNone, 0, 0, 0};
 
 struct LayoutKey {
     char plain;

@@ -87,6 +87,20 @@ uint16_t WaitForKey()
             EndProcess(replayExitOutOfKeys);
         }
         const ReplayStep &step = replayScript[replayNextStep++];
+        if (step.pointer.kind != pointerNone) {
+            // As in the window: the mouse does nothing where the program
+            // does not take it.
+            if (!pointerWanted)
+                continue;
+            pointerAction = step.pointer;
+            char line[32];
+            if (step.pointer.kind == pointerClick)
+                snprintf(line, sizeof line, "click %d %d", step.pointer.x, step.pointer.y);
+            else
+                snprintf(line, sizeof line, "wheel %d", step.pointer.notches);
+            Trace(line);
+            return 0;
+        }
         if (step.shotName.empty()) {
             ++replayCounts.keys;
             char line[16];

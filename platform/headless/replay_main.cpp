@@ -47,6 +47,7 @@ static bool ReadWholeFile(const char *path, std::string &text, std::string &erro
 
 int main(int argc, char **argv)
 {
+    IgnoreBrokenPipe();
     const char *keysPath = nullptr;
     const char *shotFolder = nullptr;
     const char *tracePath = nullptr;

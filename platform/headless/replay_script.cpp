@@ -5,6 +5,7 @@
 #include "platform/headless/replay_script.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -90,7 +91,7 @@ bool ReplayKeyForToken(const std::string &token, uint16_t &key)
 
 void ReplayQueueKey(uint16_t key)
 {
-    replayScript.push_back({key, std::string()});
+    replayScript.push_back({key, std::string(), {pointerNone, 0, 0, 0}});
 }
 
 static bool EndsWith(const std::string &text, const char *suffix)
@@ -125,12 +126,19 @@ bool ReplayQueueShot(const std::string &name, std::string &error)
         error = "shot \"" + name + "\" needs a shot folder (--shots DIR)";
         return false;
     }
-    replayScript.push_back({0, name});
+    replayScript.push_back({0, name, {pointerNone, 0, 0, 0}});
     return true;
 }
 
-bool ReplayParseScript(const std::string &text, std::string &error)
+struct Token {
+    std::string text;
+    int line;
+};
+
+// The tokens of a key file, each with its line.
+static std::vector<Token> Tokens(const std::string &text)
 {
+    std::vector<Token> tokens;
     int lineNumber = 1;
     size_t i = 0;
     while (i < text.size()) {
@@ -147,21 +155,78 @@ bool ReplayParseScript(const std::string &text, std::string &error)
             size_t start = i;
             while (i < text.size() && !isspace(static_cast<unsigned char>(text[i])) && text[i] != '#')
                 ++i;
-            std::string token = text.substr(start, i - start);
-            std::string where = "line " + std::to_string(lineNumber) + ": ";
-            uint16_t key = 0;
-            if (token.compare(0, 5, "shot:") == 0) {
-                std::string why;
-                if (!ReplayQueueShot(token.substr(5), why)) {
-                    error = where + why;
-                    return false;
-                }
-            } else if (ReplayKeyForToken(token, key)) {
-                ReplayQueueKey(key);
-            } else {
-                error = where + "unknown key token \"" + token + "\"";
+            tokens.push_back({text.substr(start, i - start), lineNumber});
+        }
+    }
+    return tokens;
+}
+
+// The whole number of tokens[at], if it is one from low to high.
+static bool NumberToken(const std::vector<Token> &tokens, size_t at, int low, int high, int &value)
+{
+    if (at >= tokens.size())
+        return false;
+    const std::string &text = tokens[at].text;
+    size_t digits = text[0] == '-' ? 1 : 0;
+    if (digits >= text.size() || text.size() > digits + 6)
+        return false;
+    for (size_t i = digits; i < text.size(); ++i)
+        if (!isdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    value = atoi(text.c_str());
+    return value >= low && value <= high;
+}
+
+// "click X Y" (a screen pixel) and "wheel N" (N notches, not 0), queued as
+// one step a click or a notch. False when the numbers are missing or out of
+// range; at is left on the last token used.
+static bool QueuePointer(const std::vector<Token> &tokens, size_t &at)
+{
+    PointerAction pointer = {pointerNone, 0, 0, 0};
+    if (tokens[at].text == "click") {
+        if (!NumberToken(tokens, at + 1, 0, screenWidth - 1, pointer.x) ||
+            !NumberToken(tokens, at + 2, 0, screenHeight - 1, pointer.y))
+            return false;
+        pointer.kind = pointerClick;
+        replayScript.push_back({0, std::string(), pointer});
+        at += 2;
+        return true;
+    }
+    int notches = 0;
+    if (!NumberToken(tokens, at + 1, -999, 999, notches) || notches == 0)
+        return false;
+    pointer.kind = pointerWheel;
+    pointer.notches = notches > 0 ? 1 : -1;
+    for (int i = 0; i < (notches > 0 ? notches : -notches); ++i)
+        replayScript.push_back({0, std::string(), pointer});
+    at += 1;
+    return true;
+}
+
+bool ReplayParseScript(const std::string &text, std::string &error)
+{
+    std::vector<Token> tokens = Tokens(text);
+    for (size_t at = 0; at < tokens.size(); ++at) {
+        const std::string &token = tokens[at].text;
+        std::string where = "line " + std::to_string(tokens[at].line) + ": ";
+        uint16_t key = 0;
+        if (token.compare(0, 5, "shot:") == 0) {
+            std::string why;
+            if (!ReplayQueueShot(token.substr(5), why)) {
+                error = where + why;
                 return false;
             }
+        } else if (token == "click" || token == "wheel") {
+            if (!QueuePointer(tokens, at)) {
+                error = where + (token == "click" ? "click wants X (0 to 639) and Y (0 to 479)"
+                                                  : "wheel wants a number of notches other than 0");
+                return false;
+            }
+        } else if (ReplayKeyForToken(token, key)) {
+            ReplayQueueKey(key);
+        } else {
+            error = where + "unknown key token \"" + token + "\"";
+            return false;
         }
     }
     return true;
@@ -172,8 +237,19 @@ size_t ReplayStepsLeft()
     return replayScript.size() - replayNextStep;
 }
 
+// Makes the folder and those above it that are missing, as mkdir -p does.
+// A part that exists already is left as it is; whether the whole is a
+// folder is checked by the caller.
+static void MakeFolders(const std::string &folder)
+{
+    for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+        mkdir(folder.substr(0, slash).c_str(), 0777);
+    mkdir(folder.c_str(), 0777);
+}
+
 bool ReplaySetShotFolder(const char *folder, std::string &error)
 {
+    MakeFolders(folder);
     struct stat status;
     if (stat(folder, &status) != 0) {
         error = std::string("shot folder \"") + folder + "\": " + strerror(errno);

@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
-// One step: a key, or a screen shot when shotName is not empty.
+#include "platform/platform.h"
+
+// One step: a key, a screen shot when shotName is not empty, or what the
+// mouse does when pointer.kind is not pointerNone.
 struct ReplayStep {
     uint16_t key;
     std::string shotName;
+    PointerAction pointer;
 };
 
 // The script, filled by ReplayQueueKey, ReplayQueueShot and

@@ -91,6 +91,21 @@ static constexpr std::array<PcKey, SDL_NUM_SCANCODES> BuildKeyTable()
 // keystroke of their own.
 static constexpr std::array<PcKey, SDL_NUM_SCANCODES> keyTable = BuildKeyTable();
 
+uint16_t BiosKeyWithText(int sdlScancode, unsigned modifierBits, bool leftAlt, const char *text)
+{
+    uint16_t key = BiosKeyFor(sdlScancode, modifierBits);
+    if (text[0] == '\0' || leftAlt || sdlScancode < 0 || sdlScancode >= SDL_NUM_SCANCODES)
+        return key;
+    const PcKey &pc = keyTable[static_cast<size_t>(sdlScancode)];
+    // Esc, Backspace, Tab and Enter type no text, and the keypad keeps its
+    // own characters whatever the layout.
+    if (pc.scanCode == 0 || pc.kind != keyTypewriter)
+        return key;
+    unsigned char c = static_cast<unsigned char>(text[0]);
+    bool ascii = c >= 0x20 && c < 0x7F && text[1] == '\0';
+    return static_cast<uint16_t>((pc.scanCode << 8) | (ascii ? c : 0));
+}
+
 uint16_t BiosKeyFor(int sdlScancode, unsigned modifierBits)
 {
     if (sdlScancode < 0 || sdlScancode >= SDL_NUM_SCANCODES)

@@ -11,4 +11,13 @@
 // 0 when the key gives no keystroke.
 uint16_t BiosKeyFor(int sdlScancode, unsigned modifierBits);
 
+// The BIOS value of a key pressed in the window for which the desktop's
+// layout typed text (UTF-8): for the keys that type characters (letters,
+// digits, punctuation, space), the layout's character (0 when it is none of
+// ASCII) under the key's PC scan code, as a keyboard driver of that layout
+// gave it; left Alt keeps the key's Alt value, as does every other key,
+// which gets BiosKeyFor's value. text may be empty for a key that typed
+// nothing.
+uint16_t BiosKeyWithText(int sdlScancode, unsigned modifierBits, bool leftAlt, const char *text);
+
 #endif

@@ -3,11 +3,11 @@
 //
 // It is what a programmer would reach for instead of the program's own
 // rasteriser, so the benchmark measures it in the same binary and the same
-// run. It lives here because only platform/ talks to SDL; no program links it.
-// It takes the level as plain arrays, so that the platform layer knows none of
-// the program's own records.
-#ifndef MOLV_PLATFORM_SDL_RENDERER_REFERENCE_H
-#define MOLV_PLATFORM_SDL_RENDERER_REFERENCE_H
+// run. Only the benchmark links it, which is why it lives among the benchmarks
+// and not in platform/ (besides platform/, only bench/ may talk to SDL). It
+// takes the level as plain arrays, as the map view's reference drawing does.
+#ifndef MOLV_BENCH_RENDERER_REFERENCE_H
+#define MOLV_BENCH_RENDERER_REFERENCE_H
 
 #include <cstddef>
 #include <cstdint>

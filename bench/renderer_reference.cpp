@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SDL2's own software renderer drawing the map view's lines on a 640x480 surface, for the benchmarks.
-#include "platform/sdl/renderer_reference.h"
+#include "bench/renderer_reference.h"
 #include "platform/platform.h"
 
 #include <SDL.h>
