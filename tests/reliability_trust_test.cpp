@@ -29,11 +29,13 @@ RunResult RunCommand(const std::vector<std::string> &command, const RunOptions &
     return RunProgram(command[0], {command.begin() + 1, command.end()}, options);
 }
 
+// n things away from the centre of the room, so that Ins at the centre is
+// taken; the first is player 1's start, without which grix writes no WAD.
 std::vector<std::vector<int>> ManyThings(int n)
 {
     std::vector<std::vector<int>> things;
     for (int i = 0; i < n; ++i)
-        things.push_back({200 + 10 * (i % 100), 200 + 10 * (i / 100), 90, 3001, 7});
+        things.push_back({200 + 10 * (i % 100), 200 + 10 * (i / 100), 90, i == 0 ? 1 : 3001, 7});
     return things;
 }
 
