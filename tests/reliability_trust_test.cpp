@@ -147,10 +147,10 @@ bool NeedsRoot()
     return geteuid() == 0;
 }
 
-// How many times a loop kills a writer: fewer when the programs run under a
-// checker (scripts/valgrind-check), which makes each run some fifty times
+// How many times a loop signals a writer: fewer when the programs run under
+// a checker (scripts/valgrind-check), which makes each run some fifty times
 // slower and has its say on the first few.
-int Kills(int wanted)
+int Signals(int wanted)
 {
     return getenv("MOLV_RUN_PREFIX") != nullptr ? wanted / 10 : wanted;
 }
@@ -413,21 +413,25 @@ TEST_F(TrustTest, KillNineLeavesTheWholeOldOrNewFileAndNothingElse)
     for (const Writer &w : {writers[0], writers[2]}) {
         SCOPED_TRACE(w.name);
         const std::string normal = Normal(w);
+        // Copies of the programs, which never run under a checker: a run
+        // killed by SIGKILL leaves no checker's summary.
+        std::vector<std::string> command = CopiesForOtherUsers(Command(w, "x"), dir + "/programs");
+        command.back() = output;
         // How long a whole run takes, so that the kills fall over all of it.
         auto start = std::chrono::steady_clock::now();
         for (int run = 0; run < 3; ++run) {
             WriteFile(output, old);
-            ASSERT_EQ(Run(Command(w, output)).exitCode, 0);
+            ASSERT_EQ(Run(command).exitCode, 0);
         }
         auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) / 2;
         int outcomes[3] = {0, 0, 0};
         int leftovers = 0;
         std::vector<std::string> left;   // what the kills so far left, until a save removes it
-        for (int run = 0; run < Kills(150); ++run) {
+        for (int run = 0; run < 150; ++run) {
             WriteFile(output, old);
             RunOptions options;
             options.environment.push_back("XDG_STATE_HOME=" + state);
-            Background process = StartProgram(Command(w, output), options, dir + "/run.txt");
+            Background process = StartProgram(command, options, dir + "/run.txt");
             const pid_t pid = process.pid;
             std::this_thread::sleep_for(std::chrono::microseconds(random() % (whole.count() + 1)));
             kill(pid, SIGKILL);
@@ -453,9 +457,9 @@ TEST_F(TrustTest, KillNineLeavesTheWholeOldOrNewFileAndNothingElse)
             left = names;
         }
         // A whole run removes what the killed ones left.
-        ASSERT_EQ(Run(Command(w, output)).exitCode, 0);
+        ASSERT_EQ(Run(command).exitCode, 0);
         EXPECT_EQ(ListFolder(folder), std::vector<std::string>{"out.dat"});
-        std::cout << "note: " << w.name << ", " << Kills(150) << " kills over " << whole.count() << " us: " << outcomes[leftOld]
+        std::cout << "note: " << w.name << ", 150 kills over " << whole.count() << " us: " << outcomes[leftOld]
                   << " old, " << outcomes[leftNew] << " new, " << outcomes[leftTorn] << " torn, " << leftovers
                   << " whole new files left under a temporary name\n";
     }
@@ -477,7 +481,7 @@ TEST_F(TrustTest, SignalToGrixMidWriteLeavesNothingBehind)
     ASSERT_EQ(Run(Command(w, output)).exitCode, 0);
     auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     int ended = 0;
-    for (int run = 0; run < Kills(60); ++run) {
+    for (int run = 0; run < Signals(60); ++run) {
         const int signalNumber = run % 3 == 0 ? SIGTERM : run % 3 == 1 ? SIGINT : SIGHUP;
         WriteFile(output, old);
         Background process = StartProgram(Command(w, output), {}, dir + "/run.txt");
@@ -492,7 +496,7 @@ TEST_F(TrustTest, SignalToGrixMidWriteLeavesNothingBehind)
         EXPECT_TRUE(text == normal || (process.exitCode != 0 && text == old)) << "run " << run;
         EXPECT_EQ(ListFolder(folder), std::vector<std::string>{"out.wad"}) << "run " << run;
     }
-    std::cout << "note: " << Kills(60) << " signals, " << ended << " ended grix before its end\n";
+    std::cout << "note: " << Signals(60) << " signals, " << ended << " ended grix before its end\n";
 }
 
 // Runs command under a file-size limit of blocks as a shell's ulimit sets
@@ -555,13 +559,16 @@ TEST_F(TrustTest, FailedFinalSaveKeepsTheEditsInARescueFile)
     const Case cases[] = {
         {"state folder", state, temporary, state + "/molv/rescue", "out-"},
         {"temporary folder", notAFolder, temporary, temporary, "molv-rescue-out-"},
-        {"neither", notAFolder, notAFolder, "", ""},
+        // A file-size limit below the list's size stops both rescue files.
+        {"neither", state, temporary, "", ""},
     };
     WriteFile(keys, std::string("Ins e"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         RunOptions options;
         options.environment = {"XDG_STATE_HOME=" + c.stateHome, "TMPDIR=" + c.temporaryFolder};
+        if (c.rescueFolder.empty())
+            options.fileSizeLimit = 4096;
         RunResult r = RunCommand(Command(writers[0], output), options);
         EXPECT_EQ(r.exitCode, 20);
         const std::string failed = "error writing output file \"" + output + "\"";
@@ -641,7 +648,7 @@ TEST_F(TrustTest, InPlaceWriteKeepsACopyOfTheOldContentsUntilTheNewAreOnDisk)
     EXPECT_TRUE(ListFolder(backups).empty());
     std::mt19937 random(18);
     int outcomes[3] = {0, 0, 0};
-    for (int run = 0; run < Kills(100); ++run) {
+    for (int run = 0; run < 100; ++run) {
         WriteFile(output, old);
         chmod(output.c_str(), 0666);
         Background process = StartProgram(command, options, dir + "/run.txt");
@@ -663,7 +670,7 @@ TEST_F(TrustTest, InPlaceWriteKeepsACopyOfTheOldContentsUntilTheNewAreOnDisk)
             unlink((backups + "/" + name).c_str());
         EXPECT_EQ(ListFolder(closed), std::vector<std::string>{"shared.dat"});
     }
-    std::cout << "note: in place, " << Kills(100) << " kills over " << time.count() << " us: " << outcomes[leftOld] << " old, "
+    std::cout << "note: in place, 100 kills over " << time.count() << " us: " << outcomes[leftOld] << " old, "
               << outcomes[leftNew] << " new, " << outcomes[leftTorn] << " torn with a whole copy\n";
 }
 
