@@ -3,12 +3,15 @@
 #include "bench/bench.h"
 #include "base/errors.h"
 #include "driver/settings.h"
+#include "grix/grix.h"
 #include "wad/wad.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 static void BenchLoadLevelGeometry(benchmark::State &state)
@@ -203,6 +206,71 @@ static void BenchUnlinkThing(benchmark::State &state)
     state.SetLabel("walk and unlink");
 }
 
+// A WAD of 160,000 level markers, each with a THINGS lump, whose editable
+// names all come in its second half: a search back through the directory for
+// each marker would make LIST_LEVELS quadratic in them.
+static std::string WriteManyMarkersWad()
+{
+    const int markers = 160000;
+    const uint32_t thingOffset = 12;
+    const uint32_t directoryOffset = thingOffset + 10;
+    std::string bytes = "IWAD";
+    auto putLong = [&bytes](uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    putLong(2 * markers);
+    putLong(directoryOffset);
+    const unsigned char thing[10] = {32, 0, 32, 0, 90, 0, 1, 0, 7, 0};
+    bytes.append(reinterpret_cast<const char *>(thing), sizeof thing);
+    auto putEntry = [&](uint32_t offset, uint32_t size, const std::string &name) {
+        putLong(offset);
+        putLong(size);
+        std::string padded = name;
+        padded.resize(8, '\0');
+        bytes += padded;
+    };
+    for (int i = 0; i < markers; ++i) {
+        int episode = i < markers / 2 ? 4 + i % 6 : 1 + i % 3;
+        putEntry(0, 0, "E" + std::to_string(episode) + "M" + std::to_string(1 + i / 6 % 9));
+        putEntry(thingOffset, 10, "THINGS");
+    }
+    char path[] = "/tmp/molv-bench-markers-XXXXXX";
+    int descriptor = mkstemp(path);
+    if (descriptor < 0 || write(descriptor, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        return "";
+    close(descriptor);
+    return path;
+}
+
+static void BenchListLevels(benchmark::State &state)
+{
+    std::string wad = WriteManyMarkersWad();
+    if (wad.empty()) {
+        state.SkipWithError("cannot write the WAD");
+        return;
+    }
+    // The listing's 160,000 lines go nowhere; standard output comes back after.
+    fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    dup2(nowhere, STDOUT_FILENO);
+    for (auto _ : state) {
+        OpenWad(wad.c_str());
+        ListLevels(wad.c_str());
+        fflush(stdout);
+        CloseWad();
+        state.PauseTiming();
+        ReleaseAllBlocks();
+        state.ResumeTiming();
+    }
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    close(nowhere);
+    unlink(wad.c_str());
+    state.SetLabel("160000 markers");
+}
+
 void RegisterFileBenchmarks()
 {
     benchmark::RegisterBenchmark("LoadLevelGeometry/E1M5", BenchLoadLevelGeometry)->Unit(benchmark::kMicrosecond);
@@ -215,4 +283,5 @@ void RegisterFileBenchmarks()
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("RemoveThing/32767", BenchRemoveThing)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("RemoveThing/32767/ref:unlink", BenchUnlinkThing)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("ListLevels/160000", BenchListLevels)->Unit(benchmark::kMillisecond);
 }

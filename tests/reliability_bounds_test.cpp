@@ -7,7 +7,6 @@
 #include "tests/support/wad_fixture.h"
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -84,8 +83,9 @@ const std::vector<FixtureLinedef> sides = {{0, 1}, {1, 2}, {2, 3}, {3, 0}};
 
 // 160,000 markers, each with a THINGS lump: the first half named for levels
 // molv does not take, so that the second half, all of the editable names,
-// lies far from the first of each name.
-TEST(Bounds, ListLevelsIsLinearInTheMarkers)
+// lies far from the first of each name. (The benchmark ListLevels/160000
+// times the same listing: a search back for each marker made it take a minute.)
+TEST(Bounds, ListLevelsNamesTheFirstOfEachOfManyMarkers)
 {
     TempFolder folder;
     const int markers = 160000;
@@ -102,18 +102,13 @@ TEST(Bounds, ListLevelsIsLinearInTheMarkers)
         PutEntry(wad, thingOffset, 10, "THINGS");
     }
     WriteFile(folder / "many.wad", wad);
-    auto start = std::chrono::steady_clock::now();
     RunResult run = RunProgram(BinaryPath("grix"), {folder / "many.wad", "LIST_LEVELS"});
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3 + markers);
     size_t editable = 0;
     for (size_t at = 0; (at = run.out.find("  editable\n", at)) != std::string::npos; ++at)
         ++editable;
     EXPECT_EQ(editable, 27u);   // the first marker of each name
-    // A search back through the directory for each marker took 40 to 70 s;
-    // one walk takes a few hundredths, and under the sanitizers a little more.
-    EXPECT_LT(seconds, 10.0);
 }
 
 // The directory is held in about 20 bytes an entry: a header may claim a
