@@ -1,24 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The output-path policy: links followed, writability asked for the right
-// user, outputs that would replace a source refused, and the output written
-// whole under a temporary name or not at all.
+// The output-path policy: links followed only where the kernel's rule would,
+// only regular files written, writability asked for the right user, outputs
+// that would replace a source refused, and the output written whole or not
+// at all.
 #include "base/output_path.h"
 #include "base/errors.h"
 
 #include <climits>
-#include <cstdlib>
-#include <cstring>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-static char *CopyText(const char *text)
-{
-    size_t length = strlen(text) + 1;
-    char *copy = static_cast<char *>(MustAlloc(length));
-    memcpy(copy, text, length);
-    return copy;
-}
+bool (*outputFailureRescue)(const char *name, char *where, size_t size) = nullptr;
 
 bool NamesSameFile(const char *first, const char *second)
 {
@@ -26,72 +20,34 @@ bool NamesSameFile(const char *first, const char *second)
     return stat(first, &a) == 0 && stat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Where a file written under name lands: the file itself, or the file its
-// symbolic links lead to, which need not exist yet (a link that leads nowhere
-// gets its target made). exists and status tell about that file. None when
-// the links go round in a loop or too deep.
-static char *ResolveTarget(const char *name, bool &exists, struct stat &status)
-{
-    exists = stat(name, &status) == 0;
-    char path[PATH_MAX];
-    if (exists)
-        return CopyText(realpath(name, path) != nullptr ? path : name);
-    if (strlen(name) >= sizeof path)
-        return CopyText(name);
-    strcpy(path, name);
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat link;
-        if (lstat(path, &link) != 0 || !S_ISLNK(link.st_mode))
-            return CopyText(path);
-        char target[PATH_MAX];
-        ssize_t length = readlink(path, target, sizeof target - 1);
-        if (length < 0)
-            return nullptr;
-        target[length] = '\0';
-        // A relative link is read from the folder that holds the link.
-        const char *slash = strrchr(path, '/');
-        size_t folderLength = target[0] == '/' || slash == nullptr ? 0 : static_cast<size_t>(slash - path) + 1;
-        if (folderLength + static_cast<size_t>(length) >= sizeof path)
-            return nullptr;
-        memcpy(path + folderLength, target, static_cast<size_t>(length) + 1);
-    }
-    return nullptr;
-}
-
-// The folder that holds path: everything before its last slash.
-static char *FolderOf(const char *path)
-{
-    const char *slash = strrchr(path, '/');
-    if (slash == nullptr)
-        return CopyText(".");
-    if (slash == path)
-        return CopyText("/");
-    char *folder = CopyText(path);
-    folder[slash - path] = '\0';
-    return folder;
-}
-
 // Asked for the user the program runs as, not the one who started it.
-static bool MayAccess(const char *path, int how)
+static bool MayAccess(const WritePlace &place, const char *name, int how)
 {
-    return faccessat(AT_FDCWD, path, how, AT_EACCESS) == 0;
+    return faccessat(place.folder, name, how, AT_EACCESS) == 0;
 }
 
 void CheckOutputWritable(const char *name)
 {
-    bool exists;
-    struct stat status;
-    const char *target = ResolveTarget(name, exists, status);
-    if (target != nullptr && exists) {
-        if (!S_ISDIR(status.st_mode) && MayAccess(target, W_OK))
-            return;
-    } else if (target != nullptr) {
-        const char *folder = FolderOf(target);
-        struct stat folderStatus;
-        if (stat(folder, &folderStatus) == 0 && S_ISDIR(folderStatus.st_mode) && MayAccess(folder, W_OK | X_OK))
-            return;
+    WritePlace place;
+    PlaceOutcome outcome = FindWritePlace(name, place);
+    if (outcome == placeForeignLink)
+        ProgramError("output file \"%s\" is a link of another user", name);
+    bool good = false;
+    if (outcome == placeFound) {
+        bool regular = !place.exists || S_ISREG(place.status.st_mode);
+        bool folderTakesFiles = MayAccess(place, ".", W_OK | X_OK);
+        // A file the folder takes no new file beside is written in place,
+        // after a copy of it is made: it must be readable as well.
+        if (place.exists)
+            good = MayAccess(place, place.name, folderTakesFiles ? W_OK : R_OK | W_OK);
+        else
+            good = folderTakesFiles;
+        LeaveWritePlace(place);
+        if (!regular)
+            ProgramError("output file \"%s\" is not a regular file", name);
     }
-    ProgramError("unable to create output file \"%s\"", name);
+    if (!good)
+        ProgramError("unable to create output file \"%s\"", name);
 }
 
 // Removes the temporary file, if one is being written, before a failure ends
@@ -100,16 +56,28 @@ static void AbandonOutput(OutputFile &file)
 {
     if (file.replacing)
         AbandonReplacingFile(file.replacement);
-    else if (file.stream != nullptr)
-        fclose(file.stream);
     file.stream = nullptr;
     file.replacing = false;
 }
 
-[[noreturn]] static void CannotCreate(OutputFile &file)
+// The one failure line of an output: what failed, where a copy of the old
+// contents waits when a write in place failed, and where the edits went when
+// the caller keeps them (outputFailureRescue).
+[[noreturn]] static void EndOutput(OutputFile &file, const char *format)
 {
     AbandonOutput(file);
-    ProgramError("unable to create output file \"%s\"", file.name);
+    char what[PATH_MAX + 64];
+    snprintf(what, sizeof what, format, file.name);
+    char backup[PATH_MAX + 64] = "";
+    if (file.replacement.backupPath[0] != '\0')
+        snprintf(backup, sizeof backup, ", its old contents kept in \"%s\"", file.replacement.backupPath);
+    char rescue[PATH_MAX + 64] = "";
+    char where[PATH_MAX];
+    if (outputFailureRescue != nullptr && outputFailureRescue(file.name, where, sizeof where))
+        snprintf(rescue, sizeof rescue, ", edits saved to \"%s\"", where);
+    else if (outputFailureRescue != nullptr)
+        snprintf(rescue, sizeof rescue, ", edits lost: no file could be written");
+    ProgramError("%s%s%s", what, backup, rescue);
 }
 
 void AbandonOutputFile(OutputFile &file)
@@ -119,8 +87,7 @@ void AbandonOutputFile(OutputFile &file)
 
 void FailOutputFile(OutputFile &file)
 {
-    AbandonOutput(file);
-    ProgramError("error writing output file \"%s\"", file.name);
+    EndOutput(file, "error writing output file \"%s\"");
 }
 
 void OpenOutputFile(OutputFile &file, const char *name)
@@ -128,27 +95,19 @@ void OpenOutputFile(OutputFile &file, const char *name)
     file.stream = nullptr;
     file.name = name;
     file.replacing = false;
-
-    bool exists;
-    struct stat status;
-    const char *target = ResolveTarget(name, exists, status);
-    if (target == nullptr || (exists && S_ISDIR(status.st_mode)))
-        CannotCreate(file);
-    if (exists && !S_ISREG(status.st_mode)) {
-        // A device or a pipe is written where it is: moving a file over it
-        // would replace the node itself.
-        file.stream = fopen(name, "wb");
-        if (file.stream == nullptr)
-            CannotCreate(file);
-        return;
+    if (!BeginReplacingFile(file.replacement, name, NewFileMode())) {
+        if (file.replacement.refusal == replaceForeignLink)
+            EndOutput(file, "output file \"%s\" is a link of another user");
+        if (file.replacement.refusal == replaceNotRegular)
+            EndOutput(file, "output file \"%s\" is not a regular file");
+        EndOutput(file, "unable to create output file \"%s\"");
     }
-    if (exists && !MayAccess(target, W_OK))
-        CannotCreate(file);
-    // Written beside the file that links lead to, so that the links stay.
-    if (!BeginReplacingFile(file.replacement, target, NewFileMode()))
-        CannotCreate(file);
     file.replacing = true;
     file.stream = file.replacement.stream;
+    // A file this user may not write is not replaced, though its folder would let it.
+    const WritePlace &place = file.replacement.place;
+    if (place.exists && !file.replacement.inPlace && !MayAccess(place, place.name, W_OK))
+        EndOutput(file, "unable to create output file \"%s\"");
 }
 
 void WriteOutputBytes(OutputFile &file, const void *bytes, size_t count)
@@ -159,17 +118,8 @@ void WriteOutputBytes(OutputFile &file, const void *bytes, size_t count)
 
 void CloseOutputFile(OutputFile &file)
 {
-    if (file.replacing) {
-        file.stream = nullptr;
-        file.replacing = false;
-        if (!FinishReplacingFile(file.replacement))
-            FailOutputFile(file);
-        return;
-    }
-    // A device or a pipe, written where it is.
-    bool good = fflush(file.stream) == 0 && !ferror(file.stream);
-    int closed = fclose(file.stream);
     file.stream = nullptr;
-    if (!good || closed != 0)
+    file.replacing = false;
+    if (!FinishReplacingFile(file.replacement))
         FailOutputFile(file);
 }

@@ -9,6 +9,7 @@
 #include "things/things.h"
 #include "wad/wad.h"
 
+#include <csignal>
 #include <cstdio>
 
 void PrintUsage(const char *programName)
@@ -44,6 +45,9 @@ static void CheckOutput()
 
 int RunMolv(int argumentCount, char **arguments)
 {
+    // A file-size limit fails a write with EFBIG, which the writer reports,
+    // instead of killing the program mid-save.
+    signal(SIGXFSZ, SIG_IGN);
     PrintBanner("Thing Editor", "Places the things of one DOOM level");
     ParseArguments(argumentCount, arguments);
     OpenWad(runSettings.wadFileName);
@@ -56,6 +60,7 @@ int RunMolv(int argumentCount, char **arguments)
     OpenDisplay();
     bool save = EditThings();
     CloseDisplay();
+    LetSignalsInForTheSave();
     if (save)
         SaveEditedThings(runSettings.outputFileName);
     return exitSuccess;

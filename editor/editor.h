@@ -57,10 +57,15 @@ void DrawStatusPanel(int16_t centreX, int16_t centreY, const Thing *selected);
 bool EditThings();
 // Called by molv before the screen opens: from here on SIGTERM, SIGHUP and
 // the loss of the display end the run with exit code 20, the edits of a
-// changed list saved beside outputName first. The signals come in only while
+// changed list saved beside outputName first (or, when no file can be made
+// there, to a rescue file: RescueList). The signals come in only while
 // ReadKey waits (GuardEdits sets keyWaitHook for that), so that they always
 // find the list whole. Flushes standard output, since that end writes its
 // line past the buffer. Cannot fail.
 void GuardEdits(const char *outputName);
+// Called by molv after the screen closed, before the final save: the signals
+// come in from now on, so that a save that waits (a slow disk) can still be
+// ended, with the edits rescued as while a key was awaited. Cannot fail.
+void LetSignalsInForTheSave();
 
 #endif

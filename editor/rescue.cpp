@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The end of a session cut short by SIGTERM, SIGHUP, SIGINT (Ctrl+C in the
 // terminal) or the loss of the display: the edits of a changed list go to a file beside the output file,
-// never over it, and the run ends with exit code 20.
+// never over it, or where that cannot be made to a rescue file of the user's state folder or of the
+// temporary folder, and the run ends with exit code 20.
 //
 // The end runs in a signal handler, so it uses only calls that are safe
-// there: open, write, fsync, close, unlink, _exit and plain memory copies.
-// The signals are blocked except while the editor waits for a key, so the
-// handler always finds the thing list whole.
+// there: open, mkdir, write, fsync, close, unlink, clock_gettime, _exit and
+// plain memory copies. The signals are blocked except while the editor waits
+// for a key and during the final save, which leaves the list as it is, so
+// the handler always finds the thing list whole.
 #include "editor/editor.h"
 #include "base/errors.h"
+#include "base/replace_file.h"
+#include "base/state_folder.h"
 #include "platform/platform.h"
+#include "things/list_rescue.h"
 #include "things/things.h"
 
 #include <cerrno>
@@ -45,52 +50,6 @@ static void Append(Text &text, const char *string)
     Append(text, string, strlen(string));
 }
 
-static bool WriteAll(int descriptor, const char *bytes, size_t count)
-{
-    while (count > 0) {
-        ssize_t written = write(descriptor, bytes, count);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-// The rescue file's contents go out through this buffer.
-static char fileBuffer[1 << 16];
-static size_t fileBuffered = 0;
-
-static bool Put(int descriptor, const char *bytes, size_t count)
-{
-    if (fileBuffered + count > sizeof fileBuffer) {
-        if (!WriteAll(descriptor, fileBuffer, fileBuffered))
-            return false;
-        fileBuffered = 0;
-    }
-    memcpy(fileBuffer + fileBuffered, bytes, count);
-    fileBuffered += count;
-    return true;
-}
-
-static bool WriteRescueFile(int descriptor)
-{
-    int count = 0;
-    for (const Thing *thing = thingList.head; thing != nullptr; thing = thing->next)
-        ++count;
-    char line[thingLineMax];
-    bool good = Put(descriptor, "VNH - THINGS\r\n", 14);
-    int length = FormatDecimal(count, 0, line);
-    good = good && Put(descriptor, line, static_cast<size_t>(length)) && Put(descriptor, "\r\n", 2);
-    for (const Thing *thing = thingList.head; good && thing != nullptr; thing = thing->next)
-        good = Put(descriptor, line, static_cast<size_t>(FormatThingLine(thing, line)));
-    good = good && Put(descriptor, "END\r\n", 5) && WriteAll(descriptor, fileBuffer, fileBuffered);
-    good = good && fsync(descriptor) == 0;
-    return close(descriptor) == 0 && good;
-}
-
 // Creates OUTPUT.save, or the first of OUTPUT.save.1, OUTPUT.save.2, ...
 // that does not exist yet; name receives the one taken (or tried last).
 static int CreateRescueFile(Text &name)
@@ -107,7 +66,7 @@ static int CreateRescueFile(Text &name)
         if (name.length >= sizeof name.data)
             return -1;
         name.data[name.length] = '\0';
-        int descriptor = open(name.data, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int descriptor = open(name.data, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (descriptor >= 0 || errno != EEXIST)
             return descriptor;
     }
@@ -116,6 +75,8 @@ static int CreateRescueFile(Text &name)
 
 [[noreturn]] static void EndCutSession(const char *reason)
 {
+    // A save under way when the signal came leaves no temporary file.
+    RemovePendingTemporaryFile();
     Text line;
     line.length = 0;
     Append(line, "Program Error: *** ");
@@ -127,19 +88,27 @@ static int CreateRescueFile(Text &name)
     } else {
         Text name;
         int descriptor = CreateRescueFile(name);
-        if (descriptor < 0) {
-            Append(line, ", unable to create \"");
-        } else if (!WriteRescueFile(descriptor)) {
+        bool saved = descriptor >= 0 && WriteListTo(descriptor);
+        if (saved)
+            SyncFolderOf(name.data);
+        if (descriptor >= 0 && !saved)
             unlink(name.data);
-            Append(line, ", error writing \"");
-        } else {
-            Append(line, ", edits saved to \"");
+        char elsewhere[PATH_MAX];
+        if (!saved && RescueList(guardedOutput, elsewhere, sizeof elsewhere)) {
+            name.length = 0;
+            Append(name, elsewhere);
+            saved = true;
         }
-        Append(line, name.data, name.length);
-        Append(line, "\"");
+        if (saved) {
+            Append(line, ", edits saved to \"");
+            Append(line, name.data, name.length);
+            Append(line, "\"");
+        } else {
+            Append(line, ", edits lost: no file could be written");
+        }
     }
     Append(line, " ***\n");
-    WriteAll(STDOUT_FILENO, line.data, line.length);
+    WriteWhole(STDOUT_FILENO, line.data, line.length);
     _exit(exitProgramError);
 }
 
@@ -168,6 +137,7 @@ void DisplayLost()
 void GuardEdits(const char *outputName)
 {
     guardedOutput = outputName;
+    NoteStateFolders();
     sigemptyset(&guardedSignals);
     sigaddset(&guardedSignals, SIGTERM);
     sigaddset(&guardedSignals, SIGHUP);
@@ -190,4 +160,10 @@ void GuardEdits(const char *outputName)
     fflush(stdout);
     guarded = true;
     keyWaitHook = WaitForKeyGuarded;
+}
+
+void LetSignalsInForTheSave()
+{
+    if (guarded)
+        sigprocmask(SIG_UNBLOCK, &guardedSignals, nullptr);
 }

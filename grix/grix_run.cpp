@@ -12,6 +12,7 @@
 #include "wad/level_map.h"
 #include "wad/wad.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -155,6 +156,9 @@ int RunThingCheck(const char *wadFileName, const char *inputFileName)
 
 int RunGrix(int argumentCount, char **arguments)
 {
+    // A file-size limit fails a write with EFBIG, which the writer reports,
+    // instead of killing the program mid-write.
+    signal(SIGXFSZ, SIG_IGN);
     // A JSON report is the whole of the output.
     bool json = false;
     const char *html;

@@ -262,7 +262,7 @@ TEST_F(ProgramTest, OutputThatIsTheWadOrCannotBeWrittenIsRefusedBeforeEditing)
         {"a link to it", dir + "/link.wad", "", "output file \"" + dir + "/link.wad" + itself},
         {"a second name", dir + "/hard.wad", "", "output file \"" + dir + "/hard.wad" + itself},
         {"missing folder", dir + "/missing/new.dat", "", cannot + dir + "/missing/new.dat\""},
-        {"a folder", sub, "", cannot + sub + "\""},
+        {"a folder", sub, "", "output file \"" + sub + "\" is not a regular file"},
         {"a link into a missing folder", dir + "/nowhere.dat", "", cannot + dir + "/nowhere.dat\""},
         {"a link to itself", dir + "/loop.dat", "", cannot + dir + "/loop.dat\""},
         {"below a file", input + "/new.dat", "", cannot + input + "/new.dat\""},

@@ -119,6 +119,12 @@ struct ReliabilityTest : ::testing::Test {
         RunOptions options;
         options.workingDir = dir + "/for-nobody";
         options.asNobody = true;
+        // Writing in place keeps a copy of the old contents in nobody's own state folder.
+        const std::string state = dir + "/nobody-state";
+        mkdir(state.c_str(), 0700);
+        if (chown(state.c_str(), 65534, 65534) != 0)
+            ADD_FAILURE() << "cannot give " << state << " to nobody";
+        options.environment = {"XDG_STATE_HOME=" + state};
         command = CopiesForOtherUsers(command, options.workingDir);
         command.push_back(output);
         return RunCommand(command, options);
@@ -169,7 +175,8 @@ TEST_F(ReliabilityTest, FullDiskIsAWriteErrorAndKeepsTheTarget)
             std::string what, folder, output;
             rlim_t limit;
         };
-        std::vector<Place> places = {{"/dev/full", "", "/dev/full", RLIM_INFINITY}};
+        // (/dev/full is no regular file, and refused as that before any write.)
+        std::vector<Place> places;
         std::string tiny = MountTmpfs(std::string("tiny-") + w.name, "size=8k");
         if (!tiny.empty())
             places.push_back({"full tmpfs", tiny, tiny + "/new", RLIM_INFINITY});
@@ -186,11 +193,22 @@ TEST_F(ReliabilityTest, FullDiskIsAWriteErrorAndKeepsTheTarget)
             std::vector<std::string> before = p.folder.empty() ? std::vector<std::string>{} : ListFolder(p.folder);
             RunOptions options;
             options.fileSizeLimit = p.limit;
+            const std::string state = dir + "/state";
+            options.environment = {"XDG_STATE_HOME=" + state};
             RunResult r = RunCommand(w.molv ? Molv(wad, input, p.output) : Include(wad, input, p.output), options);
             EXPECT_EQ(r.exitCode, 20);
             EXPECT_EQ(r.err, "");
+            // molv's edits go to a rescue file, which the limit stops as well.
+            std::string rescue;
+            std::vector<std::string> rescued = ListFolder(state + "/molv/rescue");
+            if (w.molv && p.limit == RLIM_INFINITY && rescued.size() == 1)
+                rescue = ", edits saved to \"" + state + "/molv/rescue/" + rescued[0] + "\"";
+            else if (w.molv)
+                rescue = ", edits lost: no file could be written";
+            for (const std::string &name : rescued)
+                unlink((state + "/molv/rescue/" + name).c_str());
             std::string tail = WritingLine(w, p.output) +
-                               ProgramErrorLine("error writing output file \"" + p.output + "\"");
+                               ProgramErrorLine("error writing output file \"" + p.output + "\"" + rescue);
             EXPECT_TRUE(r.out.size() >= tail.size() &&
                         r.out.compare(r.out.size() - tail.size(), tail.size(), tail) == 0)
                 << r.out;
@@ -276,14 +294,14 @@ TEST_F(ReliabilityTest, SourcesAndTargetsThatAreFolders)
          molvBanner + ProgramErrorLine("unable to open input file \"" + folder + "\"")},
         {"molv, output", Molv(wad, input, folder),
          molvBanner + "Reading 1000 things...\n" +
-             ProgramErrorLine("unable to create output file \"" + folder + "\"")},
+             ProgramErrorLine("output file \"" + folder + "\" is not a regular file")},
         {"grix, WAD", Include(folder, input, output),
          grixBanner + ProgramErrorLine("unable to open WAD file \"" + folder + "\"")},
         {"grix, input", Include(wad, folder, output),
          grixBanner + ProgramErrorLine("unable to open input file \"" + folder + "\"")},
         {"grix, output", Include(wad, input, folder),
          grixBanner + "Reading 1000 things...\n" +
-             ProgramErrorLine("unable to create output file \"" + folder + "\"")},
+             ProgramErrorLine("output file \"" + folder + "\" is not a regular file")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -600,12 +618,23 @@ TEST_F(ReliabilityTest, NoRoomKeepsTheTargetAlsoInPlace)
             WriteFile(output, old);
             chmod(output.c_str(), 0666);
             std::vector<std::string> command = w.molv ? Molv(wad, input, output) : Include(wad, input, output);
-            RunResult r = p.asNobody ? RunAsNobody(command) : RunCommand(command);
+            const std::string state = dir + (p.asNobody ? "/nobody-state" : "/state");
+            RunOptions options;
+            options.environment = {"XDG_STATE_HOME=" + state};
+            RunResult r = p.asNobody ? RunAsNobody(command) : RunCommand(command, options);
             EXPECT_EQ(r.exitCode, 20);
+            // molv's edits go to a rescue file of the state folder.
+            std::string rescue;
+            const std::string rescues = state + "/molv/rescue";
+            for (const std::string &name : ListFolder(rescues)) {
+                rescue = ", edits saved to \"" + rescues + "/" + name + "\"";
+                unlink((rescues + "/" + name).c_str());
+            }
+            EXPECT_EQ(rescue.empty(), !w.molv);
             const std::string reading = (w.molv ? molvBanner : grixBanner) + "Reading 1000 things...\n";
-            EXPECT_EQ(r.out, p.creates ? reading + ProgramErrorLine("unable to create output file \"" + output + "\"")
+            EXPECT_EQ(r.out, p.creates ? reading + ProgramErrorLine("unable to create output file \"" + output + "\"" + rescue)
                                        : reading + WritingLine(w, output) +
-                                             ProgramErrorLine("error writing output file \"" + output + "\""));
+                                             ProgramErrorLine("error writing output file \"" + output + "\"" + rescue));
             std::string text;
             EXPECT_TRUE(ReadFile(output, text));
             EXPECT_EQ(text, old);

@@ -3,7 +3,9 @@
 #include "things/things.h"
 #include "base/decimal.h"
 #include "base/errors.h"
+#include "base/output_path.h"
 #include "things/data_file.h"
+#include "things/list_rescue.h"
 
 #include <cstdio>
 #include <cstring>
@@ -172,6 +174,8 @@ void WriteThingsFile(const char *outputFileName)
 void SaveEditedThings(const char *outputFileName)
 {
     if (thingList.head != nullptr) {
+        // The edits exist nowhere else: a failed save puts them in a rescue file.
+        outputFailureRescue = RescueEditsOfFailedSave;
         WriteThingsFile(outputFileName);
         return;
     }

@@ -60,7 +60,8 @@ void WriteThingsFile(const char *outputFileName);
 // Called by molv when the editor kept the list: writes the thing file, or,
 // when every thing was deleted, prints a line saying that nothing was written
 // (the file's count must be at least 1), leaving any existing file as it is.
-// Fails as WriteThingsFile does.
+// Fails as WriteThingsFile does, but with the list first put in a rescue
+// file (RescueEditsOfFailedSave), which the failure line names.
 void SaveEditedThings(const char *outputFileName);
 
 // The longest thing line FormatThingLine makes: five numbers of up to six

@@ -3,6 +3,7 @@
 // the trace, a silent speaker and no waiting.
 #include "platform/platform.h"
 #include "base/errors.h"
+#include "base/write_place.h"
 #include "platform/common/open_screen.h"
 #include "platform/headless/replay.h"
 #include "platform/headless/replay_script.h"
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 ReplayCounts replayCounts;
 
@@ -21,9 +23,20 @@ bool ReplayOpenTrace(const char *path, std::string &error)
 {
     if (traceFile != nullptr)
         fclose(traceFile);
-    traceFile = fopen(path, "w");
+    traceFile = nullptr;
+    // By the writer's rules: a link of another user is not followed, a pipe
+    // or a device is not written.
+    PlaceOutcome outcome;
+    int descriptor = OpenPlaceForWriting(path, outcome);
+    if (descriptor >= 0)
+        traceFile = fdopen(descriptor, "w");
     if (traceFile == nullptr) {
-        error = std::string("cannot create trace file \"") + path + "\": " + strerror(errno);
+        const char *why = outcome == placeForeignLink ? "it is a link of another user"
+                          : errno == EINVAL           ? "it is not a regular file"
+                                                      : strerror(errno);
+        if (descriptor >= 0)
+            close(descriptor);
+        error = std::string("cannot create trace file \"") + path + "\": " + why;
         return false;
     }
     return true;

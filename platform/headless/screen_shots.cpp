@@ -79,12 +79,15 @@ bool WriteScreenShot(const char *path, char *error, size_t size)
         snprintf(error, size, "the name ends neither in .png nor in .pgm");
         return false;
     }
-    // Written beside its place under a temporary name, then renamed: the shot
-    // appears whole or not at all, and a link already standing at its place
-    // is replaced rather than followed.
+    // Written beside its place and renamed once complete: the shot appears
+    // whole or not at all, and a link already standing at its place is
+    // replaced rather than followed.
     ReplacingFile shot;
-    if (!BeginReplacingFile(shot, path, NewFileMode())) {
-        snprintf(error, size, "%s", strerror(errno));
+    if (!BeginReplacingFile(shot, path, NewFileMode(), false)) {
+        snprintf(error, size, "%s",
+                 shot.refusal == replaceForeignLink  ? "a folder on its way is a link of another user"
+                 : shot.refusal == replaceNotRegular ? "it is not a regular file"
+                                                     : strerror(errno));
         return false;
     }
     pngFailure[0] = '\0';

@@ -15,12 +15,38 @@
 #include <grp.h>
 #include <sstream>
 #include <sys/ptrace.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
+
+// The temporary folder (and in it the state folder) of every program the
+// tests run, open to all as /tmp is; made before the first run, removed when
+// the tests end.
+std::string runFolder;
+
+void RemoveRunFolder()
+{
+    RemoveTree(runFolder);
+}
+
+const std::string &RunFolder()
+{
+    if (runFolder.empty()) {
+        std::string pattern = TempBase() + "/molv-runs-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (mkdtemp(name.data()) != nullptr) {
+            runFolder = name.data();
+            chmod(runFolder.c_str(), 01777);
+            atexit(RemoveRunFolder);
+        }
+    }
+    return runFolder;
+}
 
 // In the child after fork: its standard streams, its surroundings and
 // limits, then the program. Each set-up step that fails has its own exit
@@ -39,6 +65,11 @@ namespace {
             close(fd);
     if (!options.workingDir.empty() && chdir(options.workingDir.c_str()) != 0)
         _exit(126);
+    // A program of the project whose save fails keeps the edits in the
+    // user's state folder or the temporary folder: never in the real ones of
+    // the user running the tests, unless a test names them.
+    setenv("XDG_STATE_HOME", (RunFolder() + "/state").c_str(), 1);
+    setenv("TMPDIR", RunFolder().c_str(), 1);
     for (const std::string &entry : options.environment)
         putenv(strdup(entry.c_str()));
     if (options.fileSizeLimit != RLIM_INFINITY) {
@@ -176,6 +207,7 @@ RunResult RunProgram(const std::string &program, const std::vector<std::string> 
     command.insert(command.end(), arguments.begin(), arguments.end());
     command = WithRunPrefix(command);
     bool traced = !options.shrinkPath.empty();
+    RunFolder();
     pid_t child = fork();
     if (child == 0)
         ExecChild(command, options, outFd, errFd, -1);
@@ -203,6 +235,7 @@ Background StartProgram(const std::vector<std::string> &command, const RunOption
     int err = errorFile.empty() ? out : open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     Background process;
     std::vector<std::string> prefixed = WithRunPrefix(command);
+    RunFolder();
     process.pid = fork();
     if (process.pid == 0)
         ExecChild(prefixed, options, out, err, keepFd);
