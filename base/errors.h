@@ -13,8 +13,7 @@ constexpr int exitProgramError = 20;
 
 // Called by any code that meets a failure: prints "Program Error: *** <message>
 // ***" on standard output and ends the process with exit code 20; never returns.
-[[noreturn]] void ProgramError(const char *format, ...)
-    __attribute__((format(printf, 1, 2)));
+[[noreturn]] void ProgramError(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // Called for every block of program memory: returns a new block of size bytes,
 // or ends the run with "out of memory", as it does for a request of 0 bytes.

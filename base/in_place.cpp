@@ -67,8 +67,8 @@ static bool WriteBackup(ReplacingFile &file, off_t size)
     static char buffer[1 << 16];
     bool good = true;
     for (off_t done = 0; good && done < size;) {
-        size_t want = size - done < static_cast<off_t>(sizeof buffer) ? static_cast<size_t>(size - done)
-                                                                     : sizeof buffer;
+        size_t want =
+            size - done < static_cast<off_t>(sizeof buffer) ? static_cast<size_t>(size - done) : sizeof buffer;
         ssize_t got = pread(file.inPlaceDescriptor, buffer, want, done);
         if (got < 0 && errno == EINTR)
             continue;
@@ -107,8 +107,7 @@ bool WriteInPlace(ReplacingFile &file)
     // A disk without room for the new contents fails here, before the copy
     // is made and before any byte of the old contents changes. The room is
     // taken without lengthening the file, so that a kill now leaves it whole.
-    if (size > 0 && fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
-        errno != ENOSYS)
+    if (size > 0 && fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
         return false;
     if (!WriteBackup(file, old.st_size)) {
         // Gives back the room taken past the end; the file keeps its size.

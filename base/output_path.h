@@ -18,10 +18,10 @@
 // that was there; the links stay. A link of another user where the kernel's
 // rule would not follow it, and anything but a regular file, is refused.
 struct OutputFile {
-    FILE *stream;               // open until the end, else none
-    const char *name;           // the name as given, for messages
-    bool replacing;             // written through replacement
-    ReplacingFile replacement;  // the output under its temporary name
+    FILE *stream;                // open until the end, else none
+    const char *name;            // the name as given, for messages
+    bool replacing;              // written through replacement
+    ReplacingFile replacement;   // the output under its temporary name
 };
 
 // Called by molv and grix to refuse an output that would replace one of their

@@ -170,8 +170,8 @@ static int OpenNamed(ReplacingFile &file, mode_t mode)
     for (int attempt = 0; attempt < 100; ++attempt) {
         MakeTemporaryName(file);
         SetPending(file);
-        int descriptor = openat(file.place.folder, file.temporaryName,
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        int descriptor =
+            openat(file.place.folder, file.temporaryName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (descriptor >= 0 || errno != EEXIST) {
             if (descriptor < 0) {
                 file.temporaryName[0] = '\0';
@@ -300,8 +300,8 @@ bool FinishReplacingFile(ReplacingFile &file)
         return good;
     }
     int descriptor = fileno(file.stream);
-    bool good = fflush(file.stream) == 0 && !ferror(file.stream) && fsync(descriptor) == 0 &&
-                NameFile(file, descriptor);
+    bool good =
+        fflush(file.stream) == 0 && !ferror(file.stream) && fsync(descriptor) == 0 && NameFile(file, descriptor);
     int failure = errno;
     if (fclose(file.stream) != 0 && good) {
         good = false;

@@ -184,8 +184,7 @@ int CreateStateFile(const char *area, const char *forName, const char *extension
 
 int CreateTemporaryFile(const char *forName, const char *extension, char *where, size_t size)
 {
-    return CreateDatedFile(temporaryFolder, strlen(temporaryFolder), "molv-rescue-", forName, extension, where,
-                           size);
+    return CreateDatedFile(temporaryFolder, strlen(temporaryFolder), "molv-rescue-", forName, extension, where, size);
 }
 
 bool SyncFolderOf(const char *path)

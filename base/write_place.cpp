@@ -234,8 +234,7 @@ int OpenPlaceForWriting(const char *path, PlaceOutcome &outcome)
     if (place.exists && !S_ISREG(place.status.st_mode))
         errno = EINVAL;
     else
-        descriptor = openat(place.folder, place.name,
-                            O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        descriptor = openat(place.folder, place.name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     struct stat status;
     if (descriptor >= 0 && (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
         close(descriptor);

@@ -11,16 +11,16 @@
 // is never a link. Every later step works relative to the open folder, so a
 // folder or a link swapped in after the walk is never followed.
 struct WritePlace {
-    int folder;                 // open for reading, or with O_PATH only; -1 when none
-    char name[NAME_MAX + 1];    // "." when the name ends at a folder
+    int folder;                // open for reading, or with O_PATH only; -1 when none
+    char name[NAME_MAX + 1];   // "." when the name ends at a folder
     bool exists;
-    struct stat status;         // of the file when it exists (a link only when not followed)
+    struct stat status;   // of the file when it exists (a link only when not followed)
 };
 
 enum PlaceOutcome {
-    placeFound,        // folder and name are set
-    placeForeignLink,  // a link the rule would not follow stands on the way
-    placeFailed,       // errno tells why (a missing folder, a loop of links)
+    placeFound,         // folder and name are set
+    placeForeignLink,   // a link the rule would not follow stands on the way
+    placeFailed,        // errno tells why (a missing folder, a loop of links)
 };
 
 // Called by the writer of whole files, the output checks and the trace: walks

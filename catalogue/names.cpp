@@ -14,6 +14,7 @@ struct ThingTypeEntry {
 
 // The names keep their historical spellings: they are what users of the tool
 // suite have always seen in the panel.
+// clang-format off
 static const ThingTypeEntry thingTypes[] = {
     {1, "Player One Start"},   {2, "Player Two Start"},   {3, "Player Three Start"},
     {4, "Player Four Start"},  {5, "Blue Card"},          {6, "Yellow Card"},
@@ -32,6 +33,7 @@ static const ThingTypeEntry thingTypes[] = {
     {3002, "Demon"},           {3003, "Baron"},           {3004, "Trooper"},
     {3005, "Cocademon"},       {3006, "Lost Soul"},
 };
+// clang-format on
 
 // Holds the fallback name of the latest type without an entry; "Unknown
 // <-32768>" is the longest.

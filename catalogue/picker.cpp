@@ -24,6 +24,7 @@ struct TypeMenu {
 
 // To add an entry: put its label into a menu line and its type at the slot of
 // its key.
+// clang-format off
 static const TypeMenu typeMenus[4] = {
     {{"Enemy Type: 1-Trooper 2-Sargeant 3-Imp       4-Demon      5-Spector",
       "            6-Baron   7-LostSoul 8-CocaDemon 9-SpiderBoss A-CyberDemon"},
@@ -39,6 +40,7 @@ static const TypeMenu typeMenus[4] = {
      {5, 6, 13, 2015, 2014, 2019, 2018, 2013, 2011, 2012, 2025, 2026, 2024, 2023, 2022, 2045}},
     {{"Bonus Type: 1-Barrel 2-TechColumn"}, {2035, 48}},
 };
+// clang-format on
 
 // A close request ends each menu, with the type as it was before the T; the
 // editing loop then asks whether to quit.

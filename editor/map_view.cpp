@@ -38,9 +38,8 @@ struct MapTransform {
 
 static MapTransform MakeTransform(int centreX, int centreY, int scale)
 {
-    uint64_t multiplier = scale >= 1 ? ((uint64_t{1} << 32) + static_cast<uint64_t>(scale) - 1) /
-                                           static_cast<uint64_t>(scale)
-                                     : 0;
+    uint64_t multiplier =
+        scale >= 1 ? ((uint64_t{1} << 32) + static_cast<uint64_t>(scale) - 1) / static_cast<uint64_t>(scale) : 0;
     return {centreX, centreY, scale, multiplier};
 }
 
@@ -117,8 +116,7 @@ void DrawStatusPanel(int16_t centreX, int16_t centreY, const Thing *selected)
     if (selected != nullptr) {
         outtextxy(20, 390, "Del to delete thing");
     } else {
-        snprintf(text, sizeof text, "Ins to insert %s facing %d", ThingTypeName(defaultType),
-                 defaultAngle);
+        snprintf(text, sizeof text, "Ins to insert %s facing %d", ThingTypeName(defaultType), defaultAngle);
         outtextxy(20, 390, text);
     }
     outtextxy(20, 400, "T to Change default thing type");
@@ -130,8 +128,8 @@ void DrawStatusPanel(int16_t centreX, int16_t centreY, const Thing *selected)
     snprintf(text, sizeof text, "X,Y: %d,%d", centreX, centreY);
     outtextxy(20, 460, text);
     if (selected != nullptr) {
-        snprintf(text, sizeof text, "%s, facing %d, when x%x", ThingTypeName(selected->type),
-                 selected->angle, static_cast<unsigned>(static_cast<uint16_t>(selected->when)));
+        snprintf(text, sizeof text, "%s, facing %d, when x%x", ThingTypeName(selected->type), selected->angle,
+                 static_cast<unsigned>(static_cast<uint16_t>(selected->when)));
         outtextxy(20, 470, text);
     }
 }

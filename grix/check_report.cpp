@@ -29,13 +29,12 @@ static void PrintTotalsTable(const char *title, const SkillTotals *totals)
         char damage[32];
         printf("  %5d  %6d  %5d  %5d  %14lld  %7lld  %6lld  %7lld  %5lld  %11s  %6lld  %6lld  %13.2f  %11.2f"
                "  %11.2f\n",
-               skill,
-               t.things, t.kills, t.items, static_cast<long long>(t.monsterHealth),
+               skill, t.things, t.kills, t.items, static_cast<long long>(t.monsterHealth),
                static_cast<long long>(t.ammo[ammoBullets]), static_cast<long long>(t.ammo[ammoShells]),
                static_cast<long long>(t.ammo[ammoRockets]), static_cast<long long>(t.ammo[ammoCells]),
                Halves(damage, sizeof damage, t.ammoDamageHalves), static_cast<long long>(t.health),
-               static_cast<long long>(t.armour), skills[skill - 1].damagePerHealth,
-               skills[skill - 1].healthPerMonster, skills[skill - 1].armourPerMonster);
+               static_cast<long long>(t.armour), skills[skill - 1].damagePerHealth, skills[skill - 1].healthPerMonster,
+               skills[skill - 1].armourPerMonster);
     }
 }
 
@@ -137,16 +136,15 @@ static void PrintJsonTotals(FILE *out, const char *key, const SkillTotals *total
         const SkillTotals &t = totals[skill - 1];
         char damage[32];
         fprintf(out, "%s{\"skill\": %d, \"things\": %d, \"kills\": %d, \"items\": %d, \"monster_health\": %lld",
-               skill == 1 ? "" : ",\n   ", skill, t.things, t.kills, t.items,
-               static_cast<long long>(t.monsterHealth));
+                skill == 1 ? "" : ",\n   ", skill, t.things, t.kills, t.items, static_cast<long long>(t.monsterHealth));
         for (int kind = 0; kind < ammoKinds; ++kind)
             fprintf(out, ", \"%s\": %lld", ammoNames[kind], static_cast<long long>(t.ammo[kind]));
         fprintf(out,
                 ", \"ammo_damage\": %s, \"health\": %lld, \"armour\": %lld, \"ratios\": {\"damage_per_health\": "
                 "%.2f, \"health_per_monster\": %.2f, \"armour_per_monster\": %.2f}}",
                 Halves(damage, sizeof damage, t.ammoDamageHalves), static_cast<long long>(t.health),
-                static_cast<long long>(t.armour), skills[skill - 1].damagePerHealth,
-                skills[skill - 1].healthPerMonster, skills[skill - 1].armourPerMonster);
+                static_cast<long long>(t.armour), skills[skill - 1].damagePerHealth, skills[skill - 1].healthPerMonster,
+                skills[skill - 1].armourPerMonster);
     }
     fprintf(out, "]");
 }
@@ -172,19 +170,19 @@ void PrintLevelJson(FILE *out, bool first, bool forPage)
             separator = ", ";
         }
     fprintf(out, "], \"deathmatch_starts\": %d, \"errors\": %d, \"warnings\": %d,\n \"problems\": [",
-           thingCheck.deathmatchStarts, thingCheck.errors, thingCheck.warnings);
+            thingCheck.deathmatchStarts, thingCheck.errors, thingCheck.warnings);
     separator = "";
     for (const ThingProblem *p = thingCheck.firstProblem; p != nullptr; p = p->next) {
         fprintf(out, "%s{\"severity\": \"%s\", \"check\": \"%s\", ", separator, p->error ? "error" : "warning",
-               p->check);
+                p->check);
         separator = ",\n   ";
         if (p->thing < 0) {
             fprintf(out, "\"line\": null, \"thing\": null, \"x\": null, \"y\": null, \"type\": null, "
-                   "\"type_name\": null");
+                         "\"type_name\": null");
         } else {
             const Thing *thing = checkedThings[p->thing];
             fprintf(out, "\"line\": %d, \"thing\": %d, \"x\": %d, \"y\": %d, \"type\": %d, \"type_name\": ",
-                   thingLineNotes[p->thing].line, p->thing, thing->x, thing->y, thing->type);
+                    thingLineNotes[p->thing].line, p->thing, thing->x, thing->y, thing->type);
             PrintJsonString(out, CheckTypeName(thing->type), forPage);
         }
         fprintf(out, ", \"message\": ");
@@ -206,6 +204,6 @@ void PrintWadEnd(const char *wadFileName, int levels, int32_t errors, int32_t wa
     if (json)
         printf("],\n \"errors\": %d, \"warnings\": %d}\n", errors, warnings);
     else
-        printf("WAD file \"%s\": %d level%s, %d error%s, %d warning%s.\n", wadFileName, levels, Plural(levels),
-               errors, Plural(errors), warnings, Plural(warnings));
+        printf("WAD file \"%s\": %d level%s, %d error%s, %d warning%s.\n", wadFileName, levels, Plural(levels), errors,
+               Plural(errors), warnings, Plural(warnings));
 }

@@ -20,22 +20,38 @@ int32_t LoadedThings(const Thing *const *things, int32_t count)
 const char *Doom2Sprite(int16_t type)
 {
     switch (type) {
-    case 70: return "FCAN";
-    case 72: return "KEEN";
-    case 73: return "HDB1";
-    case 74: return "HDB2";
-    case 75: return "HDB3";
-    case 76: return "HDB4";
-    case 77: return "HDB5";
-    case 78: return "HDB6";
-    case 79: return "POB1";
-    case 80: return "POB2";
-    case 81: return "BRS1";
-    case 82: return "SGN2";
-    case 83: return "MEGA";
-    case 85: return "TLMP";
-    case 86: return "TLP2";
-    default: return nullptr;
+    case 70:
+        return "FCAN";
+    case 72:
+        return "KEEN";
+    case 73:
+        return "HDB1";
+    case 74:
+        return "HDB2";
+    case 75:
+        return "HDB3";
+    case 76:
+        return "HDB4";
+    case 77:
+        return "HDB5";
+    case 78:
+        return "HDB6";
+    case 79:
+        return "POB1";
+    case 80:
+        return "POB2";
+    case 81:
+        return "BRS1";
+    case 82:
+        return "SGN2";
+    case 83:
+        return "MEGA";
+    case 85:
+        return "TLMP";
+    case 86:
+        return "TLP2";
+    default:
+        return nullptr;
     }
 }
 

@@ -60,7 +60,16 @@ int32_t SolidRadius(int16_t type)
 bool EndsDoom1Spawning(int16_t type)
 {
     switch (type) {
-    case 64: case 65: case 66: case 67: case 68: case 69: case 71: case 84: case 88: case 89:
+    case 64:
+    case 65:
+    case 66:
+    case 67:
+    case 68:
+    case 69:
+    case 71:
+    case 84:
+    case 88:
+    case 89:
         return true;
     default:
         return false;

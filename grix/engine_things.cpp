@@ -16,6 +16,7 @@
 #include "grix/engine_things.h"
 
 // Sorted by type, for the binary search.
+// clang-format off
 static const EngineThing engineThings[] = {
     {5, "MISC4", "Blue keycard", 1000, 20, 16, engineSpecial | engineNotDeathmatch, false, {0, 0, 0, 0}, 0, 0},
     {6, "MISC6", "Yellow keycard", 1000, 20, 16, engineSpecial | engineNotDeathmatch, false, {0, 0, 0, 0}, 0, 0},
@@ -136,6 +137,7 @@ static const EngineThing engineThings[] = {
     {3005, "HEAD", "Cacodemon", 400, 31, 56, engineSolid | engineShootable | engineCountKill, false, {0, 0, 0, 0}, 0, 0},
     {3006, "SKULL", "Lost soul", 100, 16, 56, engineSolid | engineShootable, false, {0, 0, 0, 0}, 0, 0},
 };
+// clang-format on
 
 static const EngineThing *SearchEngineThing(int16_t type)
 {

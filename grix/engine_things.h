@@ -10,7 +10,7 @@ struct Thing;
 
 // The engine's flags of a type that matter to the things of a level.
 enum EngineThingFlag : uint16_t {
-    engineSolid = 1,            // blocks movement
+    engineSolid = 1,   // blocks movement
     engineShootable = 2,
     engineCountKill = 4,        // counts for the kill percentage
     engineCountItem = 8,        // counts for the item percentage
@@ -24,14 +24,14 @@ enum AmmoKind { ammoBullets, ammoShells, ammoRockets, ammoCells, ammoKinds };
 // One type of the engine's thing table, with what picking it up gives.
 struct EngineThing {
     int16_t type;
-    const char *engineName;     // its name in the engine's table
-    const char *name;           // what a report calls it
+    const char *engineName;   // its name in the engine's table
+    const char *name;         // what a report calls it
     int16_t spawnHealth;
     int16_t radius;
     int16_t height;
     uint16_t flags;
-    bool doom2Only;             // exists only in Doom II IWADs
-    int16_t ammo[ammoKinds];    // as given on skills 2 to 4
+    bool doom2Only;            // exists only in Doom II IWADs
+    int16_t ammo[ammoKinds];   // as given on skills 2 to 4
     int16_t healthGiven;
     int16_t armourGiven;
 };
@@ -47,8 +47,8 @@ constexpr int32_t playerRadius = 16;
 constexpr int maxDeathmatchStarts = 10;
 
 // The bits of a thing's flags (Thing::when) the engine spawns by.
-constexpr uint16_t skillBits = 7;           // skills 1 and 2, skill 3, skills 4 and 5
-constexpr uint16_t multiplayerOnly = 16;    // not in single player
+constexpr uint16_t skillBits = 7;          // skills 1 and 2, skill 3, skills 4 and 5
+constexpr uint16_t multiplayerOnly = 16;   // not in single player
 
 // Whether a type is a player's start (1 to 4), or any start.
 bool IsPlayerStart(int16_t type);

@@ -50,10 +50,8 @@ static bool WadCheckInJson(int argumentCount, char **arguments)
 void PrintGrixUsage(const char *programName)
 {
     printf("Usage is:  %s  <wadfilename> EXTRACT_THINGS <game> <level> <output>\n", programName);
-    printf("      or:  %s  <wadfilename> INCLUDE_THINGS <game> <level> <input> <newwad> [--force]\n",
-           programName);
-    printf("      or:  %s  <wadfilename> CHECK_THINGS <game> <level> <input> [--json] [--html <file>]\n",
-           programName);
+    printf("      or:  %s  <wadfilename> INCLUDE_THINGS <game> <level> <input> <newwad> [--force]\n", programName);
+    printf("      or:  %s  <wadfilename> CHECK_THINGS <game> <level> <input> [--json] [--html <file>]\n", programName);
     printf("      or:  %s  <wadfilename> CHECK_WAD [<map> ...] [--json]\n", programName);
     printf("      or:  %s  <wadfilename> LIST_LEVELS\n", programName);
     PrintWadGameAndLevel();
@@ -192,8 +190,7 @@ int RunGrix(int argumentCount, char **arguments)
         RefuseMisreadLines(runSettings.inputFileName);
         if (!forceWad)
             RefuseEngineErrors(arguments[0] != nullptr && arguments[0][0] != '\0' ? arguments[0] : "grix",
-                               runSettings.wadFileName, runSettings.game, runSettings.level,
-                               runSettings.inputFileName);
+                               runSettings.wadFileName, runSettings.game, runSettings.level, runSettings.inputFileName);
         WriteLevelWad(runSettings.outputFileName);
         CloseWad();
     }

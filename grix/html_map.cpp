@@ -93,11 +93,20 @@ void WriteHtmlText(const char *text)
 {
     for (const char *c = text; *c != '\0'; ++c) {
         switch (*c) {
-        case '<': fputs("&lt;", reportPage.stream); break;
-        case '>': fputs("&gt;", reportPage.stream); break;
-        case '&': fputs("&amp;", reportPage.stream); break;
-        case '"': fputs("&quot;", reportPage.stream); break;
-        default: putc(*c, reportPage.stream);
+        case '<':
+            fputs("&lt;", reportPage.stream);
+            break;
+        case '>':
+            fputs("&gt;", reportPage.stream);
+            break;
+        case '&':
+            fputs("&amp;", reportPage.stream);
+            break;
+        case '"':
+            fputs("&quot;", reportPage.stream);
+            break;
+        default:
+            putc(*c, reportPage.stream);
         }
     }
 }

@@ -100,8 +100,8 @@ static void WriteLevelList(const HtmlReport &report)
         fprintf(reportPage.stream,
                 "<tr><td><a href=\"#level-%s\" data-open-level=\"%s\">%s</a></td><td>%d</td>"
                 "<td class=\"%s\">%d</td><td class=\"%s\">%d</td></tr>\n",
-                level.name, level.name, level.name, level.numThings, level.errors > 0 ? "error" : "",
-                level.errors, level.warnings > 0 ? "warning" : "", level.warnings);
+                level.name, level.name, level.name, level.numThings, level.errors > 0 ? "error" : "", level.errors,
+                level.warnings > 0 ? "warning" : "", level.warnings);
     }
     fputs("</table></nav>\n", reportPage.stream);
 }
@@ -145,8 +145,8 @@ static void WriteChart(const HtmlSkill *skills, const HtmlMean *means, bool have
             fprintf(reportPage.stream,
                     "<rect class=\"%s\" x=\"%d\" y=\"%d\" width=\"36\" height=\"%d\"/>"
                     "<text x=\"%d\" y=\"%d\">%.2f</text>\n",
-                    bar == 0 ? "level" : "mean", x + bar * 38, 160 - height, height, x + bar * 38 + 18,
-                    154 - height, value);
+                    bar == 0 ? "level" : "mean", x + bar * 38, 160 - height, height, x + bar * 38 + 18, 154 - height,
+                    value);
         }
         fprintf(reportPage.stream, "<text class=\"skill\" x=\"%d\" y=\"180\">skill %d</text>\n", x + 37, i + 1);
     }
@@ -166,15 +166,16 @@ static void WriteBalanceTable(const HtmlSkill *skills, const HtmlMean *means, bo
           reportPage.stream);
     for (int i = 0; i < 5; ++i) {
         const HtmlSkill &skill = skills[i];
-        fprintf(reportPage.stream, "<tr data-skill=\"%s-%d\"%s><td>%d</td><td>%d</td><td>%lld</td><td>", modeNames[mode],
-                i + 1, mode == 0 && i == 2 ? " class=\"chosen\"" : "", i + 1, skill.kills,
+        fprintf(reportPage.stream, "<tr data-skill=\"%s-%d\"%s><td>%d</td><td>%d</td><td>%lld</td><td>",
+                modeNames[mode], i + 1, mode == 0 && i == 2 ? " class=\"chosen\"" : "", i + 1, skill.kills,
                 static_cast<long long>(skill.monsterHealth));
         WriteHalves(skill.ammoDamageHalves);
         fputs("</td>", reportPage.stream);
         for (int which = 0; which < 3; ++which) {
             fprintf(reportPage.stream, "<td data-ratio=\"%s\">%.2f</td>", ratioKeys[which], Ratio(skill, which));
             if (haveMeans && means[i].levels > 0)
-                fprintf(reportPage.stream, "<td data-mean=\"%s\">%.2f</td>", ratioKeys[which], MeanRatio(means[i], which));
+                fprintf(reportPage.stream, "<td data-mean=\"%s\">%.2f</td>", ratioKeys[which],
+                        MeanRatio(means[i], which));
             else
                 fprintf(reportPage.stream, "<td data-mean=\"%s\">&ndash;</td>", ratioKeys[which]);
         }
@@ -244,8 +245,8 @@ void BeginHtmlReport(const char *fileName, const HtmlReport &report)
           reportPage.stream);
     fprintf(reportPage.stream, "Check of %s, ", title);
     WriteHtmlText(report.wadName);
-    fprintf(reportPage.stream, "</title>\n<style>\n%s</style>\n</head>\n<body>\n<header>\n<h1>Check of %s, <code>", reportStyle,
-            title);
+    fprintf(reportPage.stream, "</title>\n<style>\n%s</style>\n</head>\n<body>\n<header>\n<h1>Check of %s, <code>",
+            reportStyle, title);
     WriteHtmlText(report.wadName);
     fputs("</code></h1>\n", reportPage.stream);
     WriteGameButtons();

@@ -28,7 +28,7 @@ struct HtmlLine {
 
 struct HtmlThing {
     int16_t x, y, angle, type;
-    uint16_t games;     // the games it appears in, as Appearances gives them
+    uint16_t games;   // the games it appears in, as Appearances gives them
 };
 
 struct HtmlProblem {
@@ -75,10 +75,10 @@ struct HtmlLevel {
 
 struct HtmlReport {
     const char *wadName;
-    bool wholeWad;              // CHECK_WAD: the list of levels, every section
+    bool wholeWad;   // CHECK_WAD: the list of levels, every section
     int32_t numLevels;
     const HtmlLevel *levels;
-    bool haveMeans;             // false: the page says the means are absent
+    bool haveMeans;   // false: the page says the means are absent
     HtmlMean meanSingle[5];
     HtmlMean meanCoop[5];
 };

@@ -25,7 +25,16 @@ static bool *openedSectors = nullptr;
 static bool IsUsedDoor(uint16_t special)
 {
     switch (special) {
-    case 1: case 26: case 27: case 28: case 31: case 32: case 33: case 34: case 117: case 118:
+    case 1:
+    case 26:
+    case 27:
+    case 28:
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+    case 117:
+    case 118:
         return true;
     default:
         return false;
@@ -37,8 +46,8 @@ static bool IsUsedDoor(uint16_t special)
 // the ceiling rises.
 static bool CeilingMayRise(int32_t sector)
 {
-    return sector >= 0 && (openedSectors[sector] || (levelMap.sectorTag[sector] != 0 &&
-                                                     openedTags[levelMap.sectorTag[sector]]));
+    return sector >= 0 &&
+           (openedSectors[sector] || (levelMap.sectorTag[sector] != 0 && openedTags[levelMap.sectorTag[sector]]));
 }
 
 // What holds the thing where it starts, in words.
@@ -48,7 +57,7 @@ static void DescribeHold(const PlaceTest &start, const Mover &mover, char *text,
     case holdWall:
         snprintf(text, size, "its square touches linedef %d, %s", start.linedef,
                  levelMap.linedefBack[start.linedef] >= levelMap.numSidedefs ? "a one-sided wall"
-                                                                           : "an impassable line");
+                                                                             : "an impassable line");
         break;
     case holdMonsterLine:
         snprintf(text, size, "its square touches linedef %d, a line that blocks monsters", start.linedef);
@@ -89,8 +98,7 @@ void CheckStuck(int32_t index, int32_t sector)
     if (!MoverOf(checkedThings[index], index, mover))
         return;
     StuckTest stuck = TestStuck(mover, checkedThings[index]->x, checkedThings[index]->y, sector);
-    if (stuck.games == 0 ||
-        (stuck.start.hold == holdCeiling && CeilingMayRise(stuck.start.ceilingSector)))
+    if (stuck.games == 0 || (stuck.start.hold == holdCeiling && CeilingMayRise(stuck.start.ceilingSector)))
         return;
     char hold[96], games[96] = "";
     DescribeHold(stuck.start, mover, hold, sizeof hold);
@@ -98,8 +106,8 @@ void CheckStuck(int32_t index, int32_t sector)
         games[0] = ' ';
         DescribeGames(stuck.games, games + 1, sizeof games - 1);
     }
-    AddProblem(false, "stuck", index, "%s, and no step of %d in any of the 8 directions frees it%s", hold,
-               mover.speed, games);
+    AddProblem(false, "stuck", index, "%s, and no step of %d in any of the 8 directions frees it%s", hold, mover.speed,
+               games);
 }
 
 void CheckLineNeeds(int32_t loaded)
@@ -115,8 +123,8 @@ void CheckLineNeeds(int32_t loaded)
         if (colour >= 0 && (keyGames[colour] & gamesPlayed) != gamesPlayed) {
             DescribeGames(gamesPlayed & ~keyGames[colour], games, sizeof games);
             AddProblem(true, "key-missing", -1, "linedef %d, a %s %s, opens with a %s key, and none appears %s",
-                       linedef, KeyColourName(colour), door ? "locked door" : "locked switch",
-                       KeyColourName(colour), games);
+                       linedef, KeyColourName(colour), door ? "locked door" : "locked switch", KeyColourName(colour),
+                       games);
         }
         if (!IsTeleporter(m.linedefSpecial[linedef]))
             continue;

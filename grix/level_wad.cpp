@@ -31,8 +31,8 @@ void RefuseEngineErrors(const char *programName, const char *wadFileName, int16_
         snprintf(where, sizeof where, "on line %d", thingLineNotes[first->thing].line);
     ProgramError("\"%s\" has %d error%s for the engine, the first %s: %s (%s %s CHECK_THINGS %d %d %s "
                  "lists them; --force writes the WAD anyway)",
-                 inputFileName, thingCheck.errors, thingCheck.errors == 1 ? "" : "s", where,
-                 first->message, programName, wadFileName, game, level, inputFileName);
+                 inputFileName, thingCheck.errors, thingCheck.errors == 1 ? "" : "s", where, first->message,
+                 programName, wadFileName, game, level, inputFileName);
 }
 
 static void PutThingField(uint8_t *record, int field, int16_t value)
@@ -73,7 +73,6 @@ void WriteLevelWad(const char *outputFileName)
         ProgramError("level %s is too large for a WAD file", level.levelName);
 
     CreateNewWad(wad, outputFileName);
-    printf("Writing level %s with %d things to \"%s\"...\n", level.levelName, thingList.count,
-           outputFileName);
+    printf("Writing level %s with %d things to \"%s\"...\n", level.levelName, thingList.count, outputFileName);
     WriteNewWad(wad);
 }

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 
-constexpr uint16_t gamesPlayed = 0x3F;      // single player and co-operative, every skill
+constexpr uint16_t gamesPlayed = 0x3F;   // single player and co-operative, every skill
 constexpr int16_t destinationType = 14;
 constexpr int32_t tagCount = 65536;
 
@@ -24,22 +24,28 @@ int LockColour(uint16_t special, bool &door)
 {
     door = true;
     switch (special) {
-    case 26: case 32:
+    case 26:
+    case 32:
         return keyBlue;
-    case 27: case 34:
+    case 27:
+    case 34:
         return keyYellow;
-    case 28: case 33:
+    case 28:
+    case 33:
         return keyRed;
     default:
         break;
     }
     door = false;
     switch (special) {
-    case 99: case 133:
+    case 99:
+    case 133:
         return keyBlue;
-    case 134: case 135:
+    case 134:
+    case 135:
         return keyRed;
-    case 136: case 137:
+    case 136:
+    case 137:
         return keyYellow;
     default:
         return -1;
@@ -55,11 +61,14 @@ bool IsTeleporter(uint16_t special)
 static int KeyColourOf(int16_t type)
 {
     switch (type) {
-    case 5: case 40:
+    case 5:
+    case 40:
         return keyBlue;
-    case 6: case 39:
+    case 6:
+    case 39:
         return keyYellow;
-    case 13: case 38:
+    case 13:
+    case 38:
         return keyRed;
     default:
         return -1;
@@ -97,13 +106,20 @@ uint16_t *FindDestinationGames(const Thing *const *things, int32_t count)
 static const char *SkillWords(unsigned classes)
 {
     switch (classes) {
-    case 1: return "skills 1 and 2";
-    case 2: return "skill 3";
-    case 3: return "skills 1 to 3";
-    case 4: return "skills 4 and 5";
-    case 5: return "skills 1, 2, 4 and 5";
-    case 6: return "skills 3 to 5";
-    default: return "skills 1 to 5";
+    case 1:
+        return "skills 1 and 2";
+    case 2:
+        return "skill 3";
+    case 3:
+        return "skills 1 to 3";
+    case 4:
+        return "skills 4 and 5";
+    case 5:
+        return "skills 1, 2, 4 and 5";
+    case 6:
+        return "skills 3 to 5";
+    default:
+        return "skills 1 to 5";
     }
 }
 

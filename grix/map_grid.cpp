@@ -11,8 +11,8 @@
 CellGrid mapLineGrid;
 CellGrid wallLineGrid;
 
-constexpr int32_t smallestCellShift = 7;    // 128 units, the engine's blockmap cell
-constexpr int32_t largestCellShift = 16;    // one cell spans the whole 16-bit map
+constexpr int32_t smallestCellShift = 7;   // 128 units, the engine's blockmap cell
+constexpr int32_t largestCellShift = 16;   // one cell spans the whole 16-bit map
 
 void FrameGrid(CellGrid &grid, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, int64_t maxCells,
                int64_t lineUnits, int64_t maxCrossings)
@@ -102,8 +102,7 @@ void AddSegmentCells(CellGrid &grid, int32_t x1, int32_t y1, int32_t x2, int32_t
 
 bool IsMapLinedef(int32_t linedef)
 {
-    return levelMap.linedefStart[linedef] < levelMap.numVertices &&
-           levelMap.linedefEnd[linedef] < levelMap.numVertices;
+    return levelMap.linedefStart[linedef] < levelMap.numVertices && levelMap.linedefEnd[linedef] < levelMap.numVertices;
 }
 
 bool IsWallLinedef(int32_t linedef)

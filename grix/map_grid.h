@@ -17,7 +17,7 @@
 struct CellGrid {
     int32_t originX;
     int32_t originY;
-    int32_t cellShift;          // cellSize is 1 << cellShift
+    int32_t cellShift;   // cellSize is 1 << cellShift
     int32_t cellSize;
     int32_t columns;
     int32_t rows;

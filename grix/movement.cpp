@@ -34,13 +34,13 @@ struct NearLines {
     uint32_t *seen;
     uint32_t gathering;
     int32_t thingCount;
-    int32_t *things;            // indexes of solidThings
+    int32_t *things;   // indexes of solidThings
 };
 
 static NearLines nearLines;
 
 constexpr int64_t fracUnit = 65536;
-constexpr int64_t diagonal = 47000;     // the engine's step on each axis of a diagonal, per unit of speed
+constexpr int64_t diagonal = 47000;   // the engine's step on each axis of a diagonal, per unit of speed
 constexpr int32_t maxStep = 24;
 
 static NearLine NearLineOf(int32_t linedef);
@@ -52,8 +52,13 @@ template <typename T> static T *Values(int32_t count)
 
 void PrepareMovementTest(const Thing *const *things, int32_t count)
 {
-    nearLines = NearLines{0, Values<const NearLine *>(levelMap.numLinedefs), Values<NearLine>(levelMap.numLinedefs),
-                          Values<uint32_t>(levelMap.numLinedefs), 0, 0, Values<int32_t>(count)};
+    nearLines = NearLines{0,
+                          Values<const NearLine *>(levelMap.numLinedefs),
+                          Values<NearLine>(levelMap.numLinedefs),
+                          Values<uint32_t>(levelMap.numLinedefs),
+                          0,
+                          0,
+                          Values<int32_t>(count)};
     for (int32_t linedef = 0; linedef < levelMap.numLinedefs; ++linedef)
         nearLines.records[linedef] = NearLineOf(linedef);
     std::fill(nearLines.seen, nearLines.seen + std::max(levelMap.numLinedefs, 1), 0u);
@@ -75,7 +80,7 @@ static bool BoxTouchesLine(int64_t left, int64_t right, int64_t bottom, int64_t 
     if (right <= line.left || left >= line.right || top <= line.bottom || bottom >= line.top)
         return false;
     if (line.dx == 0 || line.dy == 0)
-        return true;    // within an axis linedef's box the square lies across it
+        return true;   // within an axis linedef's box the square lies across it
     int p1, p2;
     if ((line.dx > 0) == (line.dy > 0)) {
         p1 = PointSide(left, top, line.x1, line.y1, line.dx, line.dy);
@@ -137,8 +142,8 @@ static void CountCrossing(Step &step, const NearLine &line)
 // mover's radius runs within the square, so every linedef it meets is among
 // those the square touches; a step as long (the player's) may leave from the
 // square's edge, and is taken to meet one.
-static void TestLines(const Mover &mover, int64_t left, int64_t right, int64_t bottom, int64_t top,
-                      PlaceTest &place, Step *step)
+static void TestLines(const Mover &mover, int64_t left, int64_t right, int64_t bottom, int64_t top, PlaceTest &place,
+                      Step *step)
 {
     const LevelMap &m = levelMap;
     for (int32_t at = 0; at < nearLines.count; ++at) {
@@ -169,9 +174,18 @@ static NearLine NearLineOf(int32_t linedef)
     const LevelMap &m = levelMap;
     int64_t x1 = m.vertexX[m.linedefStart[linedef]], y1 = m.vertexY[m.linedefStart[linedef]];
     int64_t x2 = m.vertexX[m.linedefEnd[linedef]], y2 = m.vertexY[m.linedefEnd[linedef]];
-    NearLine line{linedef, std::min(x1, x2) * fracUnit, std::max(x1, x2) * fracUnit, std::min(y1, y2) * fracUnit,
-                  std::max(y1, y2) * fracUnit, x1 * fracUnit, y1 * fracUnit, x2 - x1, y2 - y1,
-                  SectorOfSide(m.linedefFront[linedef]), SectorOfSide(m.linedefBack[linedef]), false,
+    NearLine line{linedef,
+                  std::min(x1, x2) * fracUnit,
+                  std::max(x1, x2) * fracUnit,
+                  std::min(y1, y2) * fracUnit,
+                  std::max(y1, y2) * fracUnit,
+                  x1 * fracUnit,
+                  y1 * fracUnit,
+                  x2 - x1,
+                  y2 - y1,
+                  SectorOfSide(m.linedefFront[linedef]),
+                  SectorOfSide(m.linedefBack[linedef]),
+                  false,
                   (m.linedefFlags[linedef] & linedefBlocksMonsters) != 0};
     line.wall = line.front < 0 || line.back < 0 || IsWallLinedef(linedef);
     return line;
@@ -332,8 +346,12 @@ StuckTest TestStuck(const Mover &mover, int32_t x, int32_t y, int32_t sector)
     static const int64_t stepX[8] = {fracUnit, diagonal, 0, -diagonal, -fracUnit, -diagonal, 0, diagonal};
     static const int64_t stepY[8] = {0, diagonal, fracUnit, diagonal, 0, -diagonal, -fracUnit, -diagonal};
     for (int direction = 0; direction < 8 && stuck.games != 0; ++direction) {
-        Step step{x * fracUnit, y * fracUnit, x * fracUnit + mover.speed * stepX[direction],
-                  y * fracUnit + mover.speed * stepY[direction], mover.speed >= mover.radius ? 2 : 0, -1};
+        Step step{x * fracUnit,
+                  y * fracUnit,
+                  x * fracUnit + mover.speed * stepX[direction],
+                  y * fracUnit + mover.speed * stepY[direction],
+                  mover.speed >= mover.radius ? 2 : 0,
+                  -1};
         PlaceTest to = TestPlace(mover, step.toX, step.toY, &step, stuck.start.ownFloor, sector);
         stuck.games &= HeldGames(mover, to);
     }

@@ -18,15 +18,15 @@ int32_t SectorAt(int32_t x, int32_t y);
 // TestStuck.
 struct SolidThings {
     int32_t count;
-    int32_t *thing;             // index in the checked things
+    int32_t *thing;   // index in the checked things
     int32_t *x;
     int32_t *y;
     int32_t *radius;
     uint16_t *games;
-    int32_t largest;            // the largest radius of them
+    int32_t largest;   // the largest radius of them
     int32_t cellShift;
     int32_t originX, originY, columns, rows;
-    int32_t *cellStart;         // as in a CellGrid
+    int32_t *cellStart;   // as in a CellGrid
     int32_t *items;
 };
 
@@ -43,35 +43,35 @@ void BuildSolidThings(const Thing *const *things, int32_t count);
 // a report names them.
 enum Hold {
     holdNone,
-    holdWall,           // a one-sided or impassable linedef, or no sector
-    holdMonsterLine,    // a linedef that blocks monsters
-    holdThing,          // a solid thing of the same game
-    holdCeiling,        // too little room between floor and ceiling
-    holdStep,           // a floor more than 24 above its own
-    holdDrop,           // it would stand over a drop of more than 24
+    holdWall,          // a one-sided or impassable linedef, or no sector
+    holdMonsterLine,   // a linedef that blocks monsters
+    holdThing,         // a solid thing of the same game
+    holdCeiling,       // too little room between floor and ceiling
+    holdStep,          // a floor more than 24 above its own
+    holdDrop,          // it would stand over a drop of more than 24
 };
 
 // A thing that moves, as the test sees it.
 struct Mover {
-    int32_t self;       // its index in the checked things, never its own block
+    int32_t self;   // its index in the checked things, never its own block
     int32_t radius;
     int32_t height;
-    int32_t speed;      // the length of one step
-    bool monster;       // held by linedefs that block monsters
-    bool floats;        // neither the step nor the drop hold it
-    bool dropsOff;      // may step off a ledge: the drop does not hold it
-    uint16_t games;     // the games (single player, co-operative) it is in
+    int32_t speed;    // the length of one step
+    bool monster;     // held by linedefs that block monsters
+    bool floats;      // neither the step nor the drop hold it
+    bool dropsOff;    // may step off a ledge: the drop does not hold it
+    uint16_t games;   // the games (single player, co-operative) it is in
 };
 
 // The outcome of the test of one place.
 struct PlaceTest {
-    Hold hold;          // what holds it whatever the game, or holdNone
-    int32_t linedef;    // for holdWall and holdMonsterLine; -1 for no sector
+    Hold hold;             // what holds it whatever the game, or holdNone
+    int32_t linedef;       // for holdWall and holdMonsterLine; -1 for no sector
     uint16_t thingGames;   // the games in which a solid thing holds it
     int32_t firstThing;    // the first such thing, or -1
     int32_t floor, ceiling, dropoff;
     int32_t ceilingSector;   // the sector of the lowest ceiling
-    int32_t ownFloor;   // the floor of the sector under its centre
+    int32_t ownFloor;        // the floor of the sector under its centre
 };
 
 // The games in which the mover is held at its start and no single step in

@@ -82,11 +82,24 @@ void BuildSolidThings(const Thing *const *things, int32_t count)
 static int32_t MonsterSpeed(int16_t type)
 {
     switch (type) {
-    case 3004: case 9: case 3001: case 3003: case 3005: case 3006: case 65: case 67: case 69: case 71: case 84:
+    case 3004:
+    case 9:
+    case 3001:
+    case 3003:
+    case 3005:
+    case 3006:
+    case 65:
+    case 67:
+    case 69:
+    case 71:
+    case 84:
         return 8;
-    case 3002: case 58: case 66:
+    case 3002:
+    case 58:
+    case 66:
         return 10;
-    case 7: case 68:
+    case 7:
+    case 68:
         return 12;
     case 64:
         return 15;

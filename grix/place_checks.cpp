@@ -58,22 +58,22 @@ int32_t SectorAlongRay(int32_t pointX, int32_t pointY, int quarterTurns)
     int32_t lane, cell, step, cells;
     bool alongRow = quarterTurns % 2 == 0;
     switch (quarterTurns) {
-    case 0:     // east, half a unit north of the point
+    case 0:   // east, half a unit north of the point
         lane = GridRow(grid, pointY);
         cell = GridColumn(grid, pointX) - 1;
         step = 1;
         break;
-    case 1:     // south, half a unit east
+    case 1:   // south, half a unit east
         lane = GridColumn(grid, pointX);
         cell = GridRow(grid, pointY) + 1;
         step = -1;
         break;
-    case 2:     // west, half a unit south
+    case 2:   // west, half a unit south
         lane = GridRow(grid, pointY - 1);
         cell = GridColumn(grid, pointX) + 1;
         step = -1;
         break;
-    default:    // north, half a unit west
+    default:   // north, half a unit west
         lane = GridColumn(grid, pointX - 1);
         cell = GridRow(grid, pointY) - 1;
         step = 1;
@@ -121,8 +121,7 @@ bool SquareCrosses(int32_t linedef, int32_t left, int32_t right, int32_t bottom,
     int32_t y1 = levelMap.vertexY[levelMap.linedefStart[linedef]];
     int32_t x2 = levelMap.vertexX[levelMap.linedefEnd[linedef]];
     int32_t y2 = levelMap.vertexY[levelMap.linedefEnd[linedef]];
-    if (right <= std::min(x1, x2) || left >= std::max(x1, x2) || top <= std::min(y1, y2) ||
-        bottom >= std::max(y1, y2))
+    if (right <= std::min(x1, x2) || left >= std::max(x1, x2) || top <= std::min(y1, y2) || bottom >= std::max(y1, y2))
         return false;
     // Within the linedef's box, the square crosses the line when its
     // corners lie on both sides of it.

@@ -36,8 +36,7 @@ void TurnPoint(int32_t &x, int32_t &y, int quarterTurns);
 // turned, crosses the linedef, where, and whether it meets the linedef's
 // back. The ray runs half a unit above the point, so it never passes through
 // a vertex, all of which have whole coordinates.
-bool RayCrosses(int32_t linedef, int32_t pointX, int32_t pointY, int quarterTurns, double &crossX,
-                bool &meetsBack);
+bool RayCrosses(int32_t linedef, int32_t pointX, int32_t pointY, int quarterTurns, double &crossX, bool &meetsBack);
 
 // Whether the square crosses the linedef. Touching is not crossing, as in
 // the engine's own test of a thing against a line.
@@ -45,9 +44,9 @@ bool SquareCrosses(int32_t linedef, int32_t left, int32_t right, int32_t bottom,
 
 // A thing that blocks movement where it appears.
 struct SolidThing {
-    int32_t index;              // in checkedThings
+    int32_t index;   // in checkedThings
     int32_t x, y, radius;
-    uint16_t games;             // its Appearances
+    uint16_t games;   // its Appearances
 };
 
 // The solid thing of checkedThings[index] into solid; false when the thing

@@ -53,8 +53,7 @@ static void CheckStarts()
     for (int player = 2; player <= 4; ++player)
         if (!thingCheck.playerStart[player - 1])
             AddProblem(false, "coop-start-missing", -1,
-                       "no player %d start: a co-operative game of %d players cannot start",
-                       player, player);
+                       "no player %d start: a co-operative game of %d players cannot start", player, player);
     if (thingCheck.deathmatchStarts < 4)
         AddProblem(false, "few-deathmatch-starts", -1,
                    "%d deathmatch starts: the engine refuses to start a deathmatch game with "
@@ -99,14 +98,12 @@ static void CheckTypes(int32_t index, const Thing *thing, const LevelRules &rule
         return;
     const EngineThing *engine = FindEngineThing(type);
     if (skills == 0) {
-        AddProblem(false, "no-skill", index,
-                   "none of the skill bits 1, 2 and 4 is set: the thing never appears");
+        AddProblem(false, "no-skill", index, "none of the skill bits 1, 2 and 4 is set: the thing never appears");
         return;
     }
     if (engine == nullptr)
         AddProblem(true, "unknown-type", index,
-                   "type %d is not in the engine's table: the engine stops with \"Unknown type\"",
-                   type);
+                   "type %d is not in the engine's table: the engine stops with \"Unknown type\"", type);
     else if (engine->doom2Only && rules.doom1)
         CheckDoom2Sprite(index, type, rules);
 }
@@ -147,8 +144,8 @@ static void CheckLevelThings(const LevelRules &rules, bool onMap)
         const Thing *thing = checkedThings[i];
         if (!thingLineNotes[i].keepsColumns)
             AddProblem(true, "off-columns", i,
-                       "the line does not keep to the columns: its values are read as %d %d %d %d %d",
-                       thing->x, thing->y, thing->angle, thing->type, thing->when);
+                       "the line does not keep to the columns: its values are read as %d %d %d %d %d", thing->x,
+                       thing->y, thing->angle, thing->type, thing->when);
         if (i == loaded)
             AddProblem(true, "doom2-monster", i,
                        "%s exists only in Doom II: a Doom 1 level stops loading its things here, so neither it "
@@ -171,17 +168,16 @@ static void CheckLevelThings(const LevelRules &rules, bool onMap)
         }
         CheckStuck(i, sector);
         if (overlaps[i] == 1)
-            AddProblem(false, "overlap", i, "its square overlaps that of thing %d (line %d)",
-                       firstOverlap[i], thingLineNotes[firstOverlap[i]].line);
+            AddProblem(false, "overlap", i, "its square overlaps that of thing %d (line %d)", firstOverlap[i],
+                       thingLineNotes[firstOverlap[i]].line);
         else if (overlaps[i] > 1)
-            AddProblem(false, "overlap", i,
-                       "its square overlaps that of thing %d (line %d) and of %d more before it",
+            AddProblem(false, "overlap", i, "its square overlaps that of thing %d (line %d) and of %d more before it",
                        firstOverlap[i], thingLineNotes[firstOverlap[i]].line, overlaps[i] - 1);
     }
     if (onMap && outside * 2 > placed)
         AddProblem(false, "other-level", -1,
-                   "%d of %d things stand outside the map: the file probably belongs to another level",
-                   outside, placed);
+                   "%d of %d things stand outside the map: the file probably belongs to another level", outside,
+                   placed);
     if (onMap)
         CheckLineNeeds(loaded);
 }

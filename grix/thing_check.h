@@ -29,8 +29,8 @@ struct SkillTotals {
 
 struct ThingProblem {
     bool error;
-    const char *check;          // the check's name, as reports give it
-    int32_t thing;              // 0-based index in file order, -1 for the level
+    const char *check;   // the check's name, as reports give it
+    int32_t thing;       // 0-based index in file order, -1 for the level
     char message[256];
     ThingProblem *next;
 };
@@ -55,9 +55,9 @@ extern const Thing **checkedThings;
 
 // What decides which of a level's things the engine loads and draws.
 struct LevelRules {
-    bool doom1;                 // an ExMy level, in which Doom II types are foreign
-    const LumpEntry *firstLump; // the WAD's directory, for the sprites of those types
-    bool pwad;                  // the WAD is a PWAD: without sprites it needs an IWAD's
+    bool doom1;                   // an ExMy level, in which Doom II types are foreign
+    const LumpEntry *firstLump;   // the WAD's directory, for the sprites of those types
+    bool pwad;                    // the WAD is a PWAD: without sprites it needs an IWAD's
 };
 
 // Called by RunThingCheck and CHECK_WAD: adds up and checks the thing list

@@ -30,8 +30,7 @@ const char *ThingsLumpFault(char *text, size_t size)
     const char *levelName = levelLumps.levelName;
     int32_t count = lump->size / thingRecordBytes;
     if (lump->size % thingRecordBytes != 0)
-        snprintf(text, size, "THINGS lump of level %s holds %d bytes, not a multiple of 10", levelName,
-                 lump->size);
+        snprintf(text, size, "THINGS lump of level %s holds %d bytes, not a multiple of 10", levelName, lump->size);
     else if (count == 0)
         snprintf(text, size, "level %s has no things", levelName);
     // The thing extract file counts in 16 bits, as does the thing list.

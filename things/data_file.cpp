@@ -23,8 +23,8 @@ int32_t dataLineNumber = 0;
 // State of the open data file, set by OpenInputFile or CreateOutputFile.
 static bool dataFileIsOutput = false;
 static bool inputEnded = false;
-static int32_t nextLineNumber = 1;            // the line the next read starts on
-static OutputFile output;                     // the output, while one is written
+static int32_t nextLineNumber = 1;   // the line the next read starts on
+static OutputFile output;            // the output, while one is written
 
 static bool IsDirectory(FILE *file)
 {

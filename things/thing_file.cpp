@@ -82,8 +82,7 @@ void RefuseMisreadLines(const char *inputFileName)
 {
     for (int i = 0; i < thingList.count; ++i)
         if (!thingLineNotes[i].keepsColumns)
-            ProgramError("line %d of \"%s\" does not keep to the columns", thingLineNotes[i].line,
-                         inputFileName);
+            ProgramError("line %d of \"%s\" does not keep to the columns", thingLineNotes[i].line, inputFileName);
 }
 
 static void ReadThings(const char *name, bool announce)
@@ -98,8 +97,8 @@ static void ReadThings(const char *name, bool announce)
         printf("Reading %d things...\n", thingList.count);
     thingList.head = nullptr;
     thingList.tail = nullptr;
-    thingLineNotes = static_cast<ThingLineNote *>(
-        MustAlloc(sizeof(ThingLineNote) * static_cast<size_t>(thingList.count)));
+    thingLineNotes =
+        static_cast<ThingLineNote *>(MustAlloc(sizeof(ThingLineNote) * static_cast<size_t>(thingList.count)));
     for (int i = 0; i < thingList.count; ++i) {
         Thing *thing = static_cast<Thing *>(MustAlloc(sizeof(Thing)));
         const char *line = ReadDataLine();

@@ -90,7 +90,7 @@ bool ThingLineKeepsColumns(const char *line, const Thing *thing);
 // the file it read (thingList.count of them, in file order); molv and grix
 // read them to refuse or report lines that do not keep to the columns.
 struct ThingLineNote {
-    int32_t line;       // 1-based line of the file
+    int32_t line;   // 1-based line of the file
     bool keepsColumns;
 };
 extern ThingLineNote *thingLineNotes;

@@ -63,8 +63,7 @@ static void OpenWadOf(const char *fileName, bool pwadToo)
         ProgramError("WAD file positioning error");
     if (directoryOffset + int64_t{lumpCount} * lumpEntryBytes > lumpDirectory.fileSize)
         ProgramError("error reading WAD file");
-    LumpEntry *lumps =
-        static_cast<LumpEntry *>(MustAlloc(sizeof(LumpEntry) * static_cast<size_t>(lumpCount)));
+    LumpEntry *lumps = static_cast<LumpEntry *>(MustAlloc(sizeof(LumpEntry) * static_cast<size_t>(lumpCount)));
 
     // The entries are read a block at a time, not a byte at a time.
     constexpr int32_t entriesPerRead = 256;
@@ -104,8 +103,8 @@ void CloseWad()
 
 void ReadWadBytes(void *buffer, int32_t count)
 {
-    if (count < 0 || fread(buffer, 1, static_cast<size_t>(count), lumpDirectory.wadStream) !=
-                         static_cast<size_t>(count))
+    if (count < 0 ||
+        fread(buffer, 1, static_cast<size_t>(count), lumpDirectory.wadStream) != static_cast<size_t>(count))
         ProgramError("error reading WAD file");
 }
 

@@ -16,8 +16,7 @@ static void CheckLumpExtent(const LumpEntry *lump, int64_t bytesRead)
 {
     if (lump->offset < 0)
         ProgramError("WAD file positioning error");
-    if (bytesRead > 0 && lumpDirectory.fileSize >= 0 &&
-        lump->offset + bytesRead > lumpDirectory.fileSize)
+    if (bytesRead > 0 && lumpDirectory.fileSize >= 0 && lump->offset + bytesRead > lumpDirectory.fileSize)
         ProgramError("error reading WAD file");
 }
 

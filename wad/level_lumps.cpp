@@ -19,9 +19,16 @@ struct LevelLumpKind {
 };
 
 static const LevelLumpKind levelLumpKinds[] = {
-    {"THINGS", 0}, {"LINEDEFS", linedefRecordBytes}, {"SIDEDEFS", sidedefRecordBytes},
-    {"VERTEXES", vertexRecordBytes}, {"SEGS", segRecordBytes}, {"SSECTORS", subsectorRecordBytes},
-    {"NODES", nodeRecordBytes}, {"SECTORS", sectorRecordBytes}, {"REJECT", 0}, {"BLOCKMAP", 0},
+    {"THINGS", 0},
+    {"LINEDEFS", linedefRecordBytes},
+    {"SIDEDEFS", sidedefRecordBytes},
+    {"VERTEXES", vertexRecordBytes},
+    {"SEGS", segRecordBytes},
+    {"SSECTORS", subsectorRecordBytes},
+    {"NODES", nodeRecordBytes},
+    {"SECTORS", sectorRecordBytes},
+    {"REJECT", 0},
+    {"BLOCKMAP", 0},
 };
 
 static const LevelLumpKind *FindLevelLumpKind(const char *name)
@@ -125,8 +132,7 @@ void GatherLevelLumps(const LumpEntry *marker)
     // ends before it as it ends before any other lump. So a level never has
     // more lumps than there are level lump names.
     for (const LumpEntry *entry = NextLump(marker);
-         entry != nullptr && IsLevelLumpName(entry->name) && !AlreadyInLevel(entry->name);
-         entry = NextLump(entry)) {
+         entry != nullptr && IsLevelLumpName(entry->name) && !AlreadyInLevel(entry->name); entry = NextLump(entry)) {
         if (strcmp(entry->name, "THINGS") == 0)
             level.thingsIndex = level.count;
         level.lumps[level.count++] = LevelLump{entry, nullptr};

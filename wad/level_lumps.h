@@ -19,10 +19,10 @@ struct LevelLump {
 // The level of the run in the source WAD. FindLevelLumps or GatherLevelLumps
 // fills it; the loaders, the level list and the new WAD's writer read it.
 struct LevelLumps {
-    char levelName[9];          // "E1M1", or a marker's name as LIST_LEVELS meets it
+    char levelName[9];                // "E1M1", or a marker's name as LIST_LEVELS meets it
     LevelLump lumps[maxLevelLumps];   // the marker first, then source order
     int count;
-    int thingsIndex;            // which of the lumps is THINGS, -1 for none
+    int thingsIndex;   // which of the lumps is THINGS, -1 for none
 };
 
 extern LevelLumps levelLumps;

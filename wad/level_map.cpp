@@ -64,8 +64,8 @@ void LoadLevelMap()
     map.linedefFlags = Shorts(map.numLinedefs);
     map.linedefFront = Shorts(map.numLinedefs);
     map.linedefBack = Shorts(map.numLinedefs);
-    DecodeLinedefs(linedefs.data, map.numLinedefs, map.linedefStart, map.linedefEnd, map.linedefFlags,
-                   map.linedefFront, map.linedefBack);
+    DecodeLinedefs(linedefs.data, map.numLinedefs, map.linedefStart, map.linedefEnd, map.linedefFlags, map.linedefFront,
+                   map.linedefBack);
 
     map.numSidedefs = sidedefs.entry->size / sidedefRecordBytes;
     map.sidedefSector = Shorts(map.numSidedefs);

@@ -25,7 +25,7 @@ struct LevelMap {
     int32_t numSectors;
     uint16_t *linedefSpecial;   // numLinedefs of each
     uint16_t *linedefTag;
-    int16_t *sectorFloor;       // numSectors of each
+    int16_t *sectorFloor;   // numSectors of each
     int16_t *sectorCeiling;
     uint16_t *sectorTag;
 };

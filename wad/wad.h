@@ -12,7 +12,7 @@
 // order, 20 bytes each, so that a directory of millions of entries costs
 // little more than its bytes in the file.
 struct LumpEntry {
-    char name[9];         // the 8 name bytes and a NUL: always terminated
+    char name[9];   // the 8 name bytes and a NUL: always terminated
     int32_t offset;
     int32_t size;
 };
@@ -27,7 +27,7 @@ struct LumpDirectory {
     // positioned, else -1 (a pipe). Lets the level loader refuse a lump that
     // reaches past the end before it allocates.
     int64_t fileSize;
-    bool pwad;            // the file is a PWAD, which only OpenAnyWad takes
+    bool pwad;   // the file is a PWAD, which only OpenAnyWad takes
 };
 
 extern LumpDirectory lumpDirectory;

@@ -24,7 +24,7 @@ struct NewWad {
     const LumpEntry *sources[maxNewWadLumps];
     int32_t sizes[maxNewWadLumps];
     int64_t offsets[maxNewWadLumps];
-    int64_t directoryOffset;        // where the directory goes: the end of the data
+    int64_t directoryOffset;   // where the directory goes: the end of the data
     OutputFile output;
 };
 

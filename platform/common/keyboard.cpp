@@ -14,6 +14,7 @@ struct LayoutKey {
 
 // Characters of the US layout by scan code; 0 where the key types none.
 // Keypad rows hold the keypad's own character.
+// clang-format off
 static const LayoutKey usLayout[0x59] = {
     // 0x00 to 0x0F: Esc, the digit row, Backspace, Tab
     {0, 0}, {0x1B, 0x1B}, {'1', '!'}, {'2', '@'}, {'3', '#'}, {'4', '$'}, {'5', '%'}, {'6', '^'},
@@ -33,6 +34,7 @@ static const LayoutKey usLayout[0x59] = {
     // 0x50 to 0x58: keypad 2 3 0 ., the 102nd key, F11, F12
     {'2', '2'}, {'3', '3'}, {'0', '0'}, {'.', '.'}, {0, 0}, {0, 0}, {'\\', '|'}, {0, 0}, {0, 0},
 };
+// clang-format on
 
 static uint16_t Keystroke(int scanCode, int character)
 {
@@ -43,13 +45,20 @@ static uint16_t Keystroke(int scanCode, int character)
 static uint16_t CtrlCursor(int scanCode)
 {
     switch (scanCode) {
-    case 0x47: return Keystroke(0x77, 0);   // Home
-    case 0x4F: return Keystroke(0x75, 0);   // End
-    case 0x49: return Keystroke(0x84, 0);   // PgUp
-    case 0x51: return Keystroke(0x76, 0);   // PgDn
-    case 0x4B: return Keystroke(0x73, 0);   // Left
-    case 0x4D: return Keystroke(0x74, 0);   // Right
-    default: return 0;
+    case 0x47:
+        return Keystroke(0x77, 0);   // Home
+    case 0x4F:
+        return Keystroke(0x75, 0);   // End
+    case 0x49:
+        return Keystroke(0x84, 0);   // PgUp
+    case 0x51:
+        return Keystroke(0x76, 0);   // PgDn
+    case 0x4B:
+        return Keystroke(0x73, 0);   // Left
+    case 0x4D:
+        return Keystroke(0x74, 0);   // Right
+    default:
+        return 0;
     }
 }
 
@@ -57,17 +66,28 @@ static uint16_t CtrlCursor(int scanCode)
 static uint16_t CtrlSymbol(int scanCode)
 {
     switch (scanCode) {
-    case 0x01: return Keystroke(0x01, 0x1B);   // Esc
-    case 0x03: return Keystroke(0x03, 0x00);   // 2: NUL
-    case 0x07: return Keystroke(0x07, 0x1E);   // 6: RS
-    case 0x0C: return Keystroke(0x0C, 0x1F);   // -: US
-    case 0x0E: return Keystroke(0x0E, 0x7F);   // Backspace: DEL
-    case 0x1A: return Keystroke(0x1A, 0x1B);   // [: ESC
-    case 0x1B: return Keystroke(0x1B, 0x1D);   // ]: GS
-    case 0x1C: return Keystroke(0x1C, 0x0A);   // Enter: line feed
-    case 0x2B: return Keystroke(0x2B, 0x1C);   // backslash: FS
-    case 0x39: return Keystroke(0x39, 0x20);   // space
-    default: return 0;
+    case 0x01:
+        return Keystroke(0x01, 0x1B);   // Esc
+    case 0x03:
+        return Keystroke(0x03, 0x00);   // 2: NUL
+    case 0x07:
+        return Keystroke(0x07, 0x1E);   // 6: RS
+    case 0x0C:
+        return Keystroke(0x0C, 0x1F);   // -: US
+    case 0x0E:
+        return Keystroke(0x0E, 0x7F);   // Backspace: DEL
+    case 0x1A:
+        return Keystroke(0x1A, 0x1B);   // [: ESC
+    case 0x1B:
+        return Keystroke(0x1B, 0x1D);   // ]: GS
+    case 0x1C:
+        return Keystroke(0x1C, 0x0A);   // Enter: line feed
+    case 0x2B:
+        return Keystroke(0x2B, 0x1C);   // backslash: FS
+    case 0x39:
+        return Keystroke(0x39, 0x20);   // space
+    default:
+        return 0;
     }
 }
 

@@ -14,11 +14,11 @@ constexpr unsigned keyCapsLock = 8;
 constexpr unsigned keyNumLock = 16;
 
 // Kinds of keys; the kind decides what the modifiers do to a scan code.
-constexpr int keyTypewriter = 0;      // letters, digits, punctuation, Esc, Backspace, Tab, Enter, space
-constexpr int keyFunction = 1;        // F1 to F12
-constexpr int keyGrey = 2;            // the separate cursor block: arrows, Ins, Del, Home, End, PgUp, PgDn
-constexpr int keyPad = 3;             // keypad 0 to 9 and the point: digits or cursor keys by Num Lock
-constexpr int keyPadOperator = 4;     // keypad / * - + and Enter
+constexpr int keyTypewriter = 0;    // letters, digits, punctuation, Esc, Backspace, Tab, Enter, space
+constexpr int keyFunction = 1;      // F1 to F12
+constexpr int keyGrey = 2;          // the separate cursor block: arrows, Ins, Del, Home, End, PgUp, PgDn
+constexpr int keyPad = 3;           // keypad 0 to 9 and the point: digits or cursor keys by Num Lock
+constexpr int keyPadOperator = 4;   // keypad / * - + and Enter
 
 // The value the BIOS keystroke read gives for that key: character code in the
 // low byte, scan code in the high byte. 0 for a combination the BIOS hands no

@@ -34,8 +34,7 @@ template <typename Wide> static Wide CeilDiv(Wide a, Wide b)
 
 // The steps i of 0..length whose coordinate start + direction*i lies in
 // [0, limit). Empty when first > last.
-static void VisibleSteps(int64_t start, int direction, int64_t length, int limit, int64_t &first,
-                         int64_t &last)
+static void VisibleSteps(int64_t start, int direction, int64_t length, int limit, int64_t &first, int64_t &last)
 {
     if (direction > 0) {
         first = -start;
@@ -52,17 +51,17 @@ static void VisibleSteps(int64_t start, int direction, int64_t length, int limit
 
 // Where the visible part of a line starts and how long it is.
 struct LineSpan {
-    int64_t firstStep;   // step index of the first visible pixel
-    int64_t count;       // visible pixels; 0 when none
-    int64_t minorStart;  // q(firstStep)
-    int64_t remainder;   // (2*firstStep*minor + major) mod 2*major
+    int64_t firstStep;    // step index of the first visible pixel
+    int64_t count;        // visible pixels; 0 when none
+    int64_t minorStart;   // q(firstStep)
+    int64_t remainder;    // (2*firstStep*minor + major) mod 2*major
 };
 
 // Wide is int64_t when the coordinates are small enough for every product of
 // the set-up to fit, __int128 otherwise.
 template <typename Wide>
-static LineSpan ClipLine(int64_t majorStart, int majorDirection, int majorLimit, int64_t minorStart,
-                         int minorDirection, int minorLimit, int64_t major, int64_t minor)
+static LineSpan ClipLine(int64_t majorStart, int majorDirection, int majorLimit, int64_t minorStart, int minorDirection,
+                         int minorLimit, int64_t major, int64_t minor)
 {
     LineSpan span = {0, 0, 0, 0};
     int64_t first, last;
@@ -99,8 +98,8 @@ static LineSpan ClipLine(int64_t majorStart, int majorDirection, int majorLimit,
 // Sets the visible pixels of a line given along its major axis. Strides turn
 // axis coordinates into offsets in the screen buffer.
 static void DrawAlongMajor(int64_t majorStart, int majorDirection, int majorLimit, ptrdiff_t majorStride,
-                           int64_t minorStart, int minorDirection, int minorLimit, ptrdiff_t minorStride,
-                           int64_t major, int64_t minor)
+                           int64_t minorStart, int minorDirection, int minorLimit, ptrdiff_t minorStride, int64_t major,
+                           int64_t minor)
 {
     constexpr int64_t smallCoordinate = int64_t{1} << 29;
     auto small = [&](int64_t v) { return v > -smallCoordinate && v < smallCoordinate; };
@@ -113,17 +112,17 @@ static void DrawAlongMajor(int64_t majorStart, int majorDirection, int majorLimi
     LineSpan span;
     int64_t majorEnd = majorStart + majorDirection * major;
     int64_t minorEnd = minorStart + minorDirection * minor;
-    if (majorStart >= 0 && majorStart < majorLimit && majorEnd >= 0 && majorEnd < majorLimit &&
-        minorStart >= 0 && minorStart < minorLimit && minorEnd >= 0 && minorEnd < minorLimit) {
+    if (majorStart >= 0 && majorStart < majorLimit && majorEnd >= 0 && majorEnd < majorLimit && minorStart >= 0 &&
+        minorStart < minorLimit && minorEnd >= 0 && minorEnd < minorLimit) {
         // Both ends on the screen, so all of it is: the common case of the
         // map view needs no divisions.
         span = {0, major + 1, 0, major};
     } else if (small(majorStart) && small(majorEnd) && small(minorStart) && small(minorEnd)) {
-        span = ClipLine<int64_t>(majorStart, majorDirection, majorLimit, minorStart, minorDirection,
-                                 minorLimit, major, minor);
+        span = ClipLine<int64_t>(majorStart, majorDirection, majorLimit, minorStart, minorDirection, minorLimit, major,
+                                 minor);
     } else {
-        span = ClipLine<__int128>(majorStart, majorDirection, majorLimit, minorStart, minorDirection,
-                                  minorLimit, major, minor);
+        span = ClipLine<__int128>(majorStart, majorDirection, majorLimit, minorStart, minorDirection, minorLimit, major,
+                                  minor);
     }
     if (span.count <= 0)
         return;

@@ -54,13 +54,9 @@ int getcolor()
 // Only solid one-pixel lines and the one stroked font exist, which is all the
 // program asks for; the calls are accepted so the program's set-up reads as
 // it always did.
-void setlinestyle(int, unsigned, int)
-{
-}
+void setlinestyle(int, unsigned, int) {}
 
-void settextstyle(int, int, int)
-{
-}
+void settextstyle(int, int, int) {}
 
 void cleardevice()
 {

@@ -20,6 +20,7 @@ struct KeyRow {
 // SDL names keys by position, so a key lands on the PC key in the same place
 // whatever the desktop's layout; the characters are those of the US layout,
 // as the BIOS had them.
+// clang-format off
 static constexpr KeyRow keyRows[] = {
     // Letters
     {SDL_SCANCODE_A, {0x1E, keyTypewriter}}, {SDL_SCANCODE_B, {0x30, keyTypewriter}},
@@ -78,6 +79,7 @@ static constexpr KeyRow keyRows[] = {
     {SDL_SCANCODE_KP_MINUS, {0x4A, keyPadOperator}}, {SDL_SCANCODE_KP_PLUS, {0x4E, keyPadOperator}},
     {SDL_SCANCODE_KP_ENTER, {0x1C, keyPadOperator}},
 };
+// clang-format on
 
 static constexpr std::array<PcKey, SDL_NUM_SCANCODES> BuildKeyTable()
 {

@@ -34,13 +34,9 @@ static void FailDisplay(char *reason, size_t reasonSize)
 // All the program's text goes to standard output, and the libraries it
 // loads have nothing to tell the user there: SDL's own log is dropped, and
 // so are the messages libwayland prints when no Wayland display answers.
-static void DropSdlLog(void *, int, SDL_LogPriority, const char *)
-{
-}
+static void DropSdlLog(void *, int, SDL_LogPriority, const char *) {}
 
-static void DropWaylandLog(const char *, va_list)
-{
-}
+static void DropWaylandLog(const char *, va_list) {}
 
 // SDL loads libwayland-client itself when it tries its Wayland driver;
 // opening the same library first gives it the handler. Called only before
@@ -204,7 +200,7 @@ bool OpenBackEndDisplay(char *reason, size_t reasonSize)
         PrepareTextureScreen();
     int scale = StartingScale();
     sdlWindow = SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth * scale,
-                              screenHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+                                 screenHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (sdlWindow == nullptr) {
         FailDisplay(reason, reasonSize);
         return false;

@@ -82,8 +82,8 @@ uint16_t WaitForKey()
                 ShowWholeWindow();
                 break;
             }
-            uint16_t key = BiosKeyWithText(keysym.scancode, ModifierBits(keysym.mod), (keysym.mod & KMOD_LALT) != 0,
-                                           text);
+            uint16_t key =
+                BiosKeyWithText(keysym.scancode, ModifierBits(keysym.mod), (keysym.mod & KMOD_LALT) != 0, text);
             if (key != 0)
                 return key;
             break;

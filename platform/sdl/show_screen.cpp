@@ -199,6 +199,4 @@ void ShowWholeWindow()
     ShowScreen();
 }
 
-void FrameComplete()
-{
-}
+void FrameComplete() {}

@@ -32,9 +32,7 @@ constexpr Sint16 speakerAmplitude = 6000;
 // libasound's error handler: ALSA reports a machine without a sound card
 // with eight lines on stderr, which is no business of the user's; the
 // program stays silent instead.
-static void IgnoreAlsaError(const char *, int, const char *, int, const char *, ...)
-{
-}
+static void IgnoreAlsaError(const char *, int, const char *, int, const char *, ...) {}
 
 // SDL loads libasound itself when it tries the ALSA driver; opening the same
 // library here first gives the handler to the copy SDL then uses. The

@@ -71,8 +71,8 @@ static void UploadRows(int first, int last)
     if (SDL_LockTexture(texture, &rows, &pixels, &pitch) != 0)
         return;
     for (int y = first; y <= last; ++y) {
-        uint32_t *out = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(pixels) +
-                                                     static_cast<ptrdiff_t>(y - first) * pitch);
+        uint32_t *out =
+            reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(pixels) + static_cast<ptrdiff_t>(y - first) * pitch);
         for (int x = 0; x < screenWidth; ++x)
             out[x] = 0xFF000000u | paletteRgb[screenPixels[y][x]];
         memcpy(texturePixels[y], screenPixels[y], screenWidth);

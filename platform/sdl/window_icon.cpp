@@ -23,8 +23,8 @@ void SetWindowIcon(SDL_Window *window)
     }
     if (png_image_finish_read(&image, nullptr, iconPixels, 0, nullptr) == 0)
         return;
-    SDL_Surface *icon = SDL_CreateRGBSurfaceWithFormatFrom(iconPixels, iconSide, iconSide, 32, iconSide * 4,
-                                                           SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface *icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(iconPixels, iconSide, iconSide, 32, iconSide * 4, SDL_PIXELFORMAT_RGBA32);
     if (icon == nullptr)
         return;
     SDL_SetWindowIcon(window, icon);
