@@ -59,8 +59,10 @@ void PrepareMovementTest(const Thing *const *things, int32_t count)
                           0,
                           0,
                           Values<int32_t>(count)};
+    // A linedef whose vertexes the level does not hold is in no cell of the
+    // grid, so no mover meets it; its record stays empty and unread.
     for (int32_t linedef = 0; linedef < levelMap.numLinedefs; ++linedef)
-        nearLines.records[linedef] = NearLineOf(linedef);
+        nearLines.records[linedef] = IsMapLinedef(linedef) ? NearLineOf(linedef) : NearLine{};
     std::fill(nearLines.seen, nearLines.seen + std::max(levelMap.numLinedefs, 1), 0u);
     BuildSolidThings(things, count);
 }

@@ -84,6 +84,9 @@ TEST(Regression, EveryKeptInputGivesItsResult)
             program = BinaryPath("grix");
             if (c.run == "extract") {
                 arguments = {wad, "EXTRACT_THINGS", "1", "1", output};
+            } else if (c.run == "check") {
+                ASSERT_TRUE(FileExists(input));
+                arguments = {wad, "CHECK_THINGS", "1", "1", input};
             } else {
                 ASSERT_EQ(c.run, "include");
                 ASSERT_TRUE(FileExists(input));
@@ -95,7 +98,11 @@ TEST(Regression, EveryKeptInputGivesItsResult)
         RunResult r = RunProgram(program, arguments);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.out.rfind(banner, 0), 0u) << r.out;
-        if (c.result == "saved") {
+        if (c.result == "checked") {
+            // A report, with or without errors of the level; never a failure.
+            EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.out;
+            EXPECT_EQ(r.out.find("Program Error"), std::string::npos) << r.out;
+        } else if (c.result == "saved") {
             EXPECT_EQ(r.exitCode, 0) << r.out;
             EXPECT_TRUE(FileExists(output));
             EXPECT_EQ(r.out.find("Program Error"), std::string::npos) << r.out;
