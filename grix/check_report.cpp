@@ -192,17 +192,22 @@ void PrintLevelJson(FILE *out, bool first, bool forPage)
     fprintf(out, "]}");
 }
 
-void PrintWadJsonStart(const char *wadFileName)
+void PrintWadJsonStart(FILE *out, const char *wadFileName, bool forPage)
 {
-    printf("{\"wad\": ");
-    PrintJsonString(stdout, wadFileName, false);
-    printf(", \"levels\": [");
+    fprintf(out, "{\"wad\": ");
+    PrintJsonString(out, wadFileName, forPage);
+    fprintf(out, ", \"levels\": [");
+}
+
+void PrintWadJsonEnd(FILE *out, int32_t errors, int32_t warnings)
+{
+    fprintf(out, "],\n \"errors\": %d, \"warnings\": %d}\n", errors, warnings);
 }
 
 void PrintWadEnd(const char *wadFileName, int levels, int32_t errors, int32_t warnings, bool json)
 {
     if (json)
-        printf("],\n \"errors\": %d, \"warnings\": %d}\n", errors, warnings);
+        PrintWadJsonEnd(stdout, errors, warnings);
     else
         printf("WAD file \"%s\": %d level%s, %d error%s, %d warning%s.\n", wadFileName, levels, Plural(levels), errors,
                Plural(errors), warnings, Plural(warnings));

@@ -22,11 +22,12 @@ extern GrixCommand grixCommand;
 // Whether INCLUDE_THINGS writes the WAD although the engine would refuse its
 // things (--force). Set by ParseGrixArguments; read by RunGrix.
 extern bool forceWad;
-// Whether CHECK_THINGS reports in JSON. Set by ParseGrixArguments; read by
-// RunGrix (no banner then) and RunThingCheck.
+// Whether CHECK_THINGS and CHECK_WAD report in JSON. Set by
+// ParseGrixArguments; read by RunGrix (no banner then), RunThingCheck and
+// RunWadCheck.
 extern bool jsonReport;
-// The file CHECK_THINGS writes its HTML report to, or none. Set by
-// ParseGrixArguments; read by RunThingCheck.
+// The file CHECK_THINGS and CHECK_WAD write their HTML report to, or none.
+// Set by ParseGrixArguments; read by RunThingCheck and RunWadCheck.
 extern const char *htmlReportName;
 
 // The levels CHECK_WAD is to check, as the command line names them; none
@@ -55,8 +56,9 @@ int RunThingCheck(const char *wadFileName, const char *inputFileName);
 
 // Called by RunGrix for CHECK_WAD after OpenAnyWad: checks the things of
 // every level of the WAD in directory order, or of the levels named (in any
-// letter case), and reports them. Returns as RunThingCheck; a level named
-// that the WAD lacks ends the run through ProgramError before any report.
+// letter case), and reports them; with --html also on one page. Returns as
+// RunThingCheck; a level named that the WAD lacks ends the run through
+// ProgramError before any report.
 int RunWadCheck(const char *wadFileName, char **levelNames, int levelCount);
 
 // Called by LIST_LEVELS, CHECK_WAD and the HTML report: whether a lump name

@@ -24,13 +24,14 @@ const char *htmlReportName = nullptr;
 char **checkedLevelNames = nullptr;
 int checkedLevelCount = 0;
 
-// The options after CHECK_THINGS's input, in any order, each at most once:
-// --json, and --html with its file. False when anything else is there.
-static bool ParseCheckOptions(int argumentCount, char **arguments, bool &json, const char *&html)
+// The options from arguments[first] on (after CHECK_THINGS's input, after
+// CHECK_WAD's levels), in any order, each at most once: --json, and --html
+// with its file. False when anything else is there.
+static bool ParseCheckOptions(int first, int argumentCount, char **arguments, bool &json, const char *&html)
 {
     json = false;
     html = nullptr;
-    for (int i = 6; i < argumentCount; ++i) {
+    for (int i = first; i < argumentCount; ++i) {
         if (strcmp(arguments[i], "--json") == 0 && !json)
             json = true;
         else if (strcmp(arguments[i], "--html") == 0 && html == nullptr && i + 1 < argumentCount)
@@ -41,10 +42,14 @@ static bool ParseCheckOptions(int argumentCount, char **arguments, bool &json, c
     return true;
 }
 
-// CHECK_WAD's report is JSON when its last argument asks for it.
-static bool WadCheckInJson(int argumentCount, char **arguments)
+// Where CHECK_WAD's options begin: its levels are the arguments before the
+// first that names an option.
+static int WadCheckOptionsStart(int argumentCount, char **arguments)
 {
-    return argumentCount >= 4 && strcmp(arguments[argumentCount - 1], "--json") == 0;
+    int first = 3;
+    while (first < argumentCount && strcmp(arguments[first], "--json") != 0 && strcmp(arguments[first], "--html") != 0)
+        ++first;
+    return first;
 }
 
 void PrintGrixUsage(const char *programName)
@@ -52,7 +57,7 @@ void PrintGrixUsage(const char *programName)
     printf("Usage is:  %s  <wadfilename> EXTRACT_THINGS <game> <level> <output>\n", programName);
     printf("      or:  %s  <wadfilename> INCLUDE_THINGS <game> <level> <input> <newwad> [--force]\n", programName);
     printf("      or:  %s  <wadfilename> CHECK_THINGS <game> <level> <input> [--json] [--html <file>]\n", programName);
-    printf("      or:  %s  <wadfilename> CHECK_WAD [<map> ...] [--json]\n", programName);
+    printf("      or:  %s  <wadfilename> CHECK_WAD [<map> ...] [--json] [--html <file>]\n", programName);
     printf("      or:  %s  <wadfilename> LIST_LEVELS\n", programName);
     PrintWadGameAndLevel();
     printf("<map>            A level of the WAD (E1M1, MAP07); none for all\n");
@@ -87,14 +92,17 @@ void ParseGrixArguments(int argumentCount, char **arguments)
     runSettings.inputFileName = nullptr;
     runSettings.outputFileName = nullptr;
     if (grixCommand == checkWad) {
-        jsonReport = WadCheckInJson(argumentCount, arguments);
+        int options = WadCheckOptionsStart(argumentCount, arguments);
+        if (!ParseCheckOptions(options, argumentCount, arguments, jsonReport, htmlReportName))
+            PrintGrixUsage(programName);
         checkedLevelNames = arguments + 3;
-        checkedLevelCount = argumentCount - 3 - (jsonReport ? 1 : 0);
+        checkedLevelCount = options - 3;
+        runSettings.outputFileName = htmlReportName;
         return;
     }
     forceWad = grixCommand == includeThings && argumentCount == 8 && strcmp(arguments[7], "--force") == 0;
     if (grixCommand == checkThings) {
-        if (argumentCount < 6 || !ParseCheckOptions(argumentCount, arguments, jsonReport, htmlReportName))
+        if (argumentCount < 6 || !ParseCheckOptions(6, argumentCount, arguments, jsonReport, htmlReportName))
             PrintGrixUsage(programName);
     } else if (argumentCount != (grixCommand == listLevels ? 3 : forceWad ? 8 : grixCommand == includeThings ? 7 : 6)) {
         PrintGrixUsage(programName);
@@ -160,10 +168,12 @@ int RunGrix(int argumentCount, char **arguments)
     // A JSON report is the whole of the output.
     bool json = false;
     const char *html;
+    int options = -1;
     if (argumentCount >= 3 && strcasecmp(arguments[2], "CHECK_WAD") == 0)
-        json = WadCheckInJson(argumentCount, arguments);
-    else if (argumentCount >= 6 && strcasecmp(arguments[2], "CHECK_THINGS") == 0 &&
-             !ParseCheckOptions(argumentCount, arguments, json, html))
+        options = WadCheckOptionsStart(argumentCount, arguments);
+    else if (argumentCount >= 6 && strcasecmp(arguments[2], "CHECK_THINGS") == 0)
+        options = 6;
+    if (options >= 0 && !ParseCheckOptions(options, argumentCount, arguments, json, html))
         json = false;
     if (!json)
         PrintBanner("Thing Extractor", "Extracts and includes the things of a DOOM level");

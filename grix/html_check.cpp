@@ -15,6 +15,8 @@
 #include "wad/level_map.h"
 #include "wad/wad.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 static void *Block(int32_t count, size_t size)
@@ -117,7 +119,9 @@ static int32_t ReadLevelThings(const Thing **&things)
     return count;
 }
 
-void GatherWadMeans()
+// The means of report from every level of the open WAD, each from its own
+// THINGS lump.
+static void GatherMeans(HtmlReport &report)
 {
     LevelLumps checkedLevel = levelLumps;
     for (const LumpEntry *entry = lumpDirectory.firstLump; entry != nullptr; entry = NextLump(entry)) {
@@ -136,10 +140,15 @@ void GatherWadMeans()
         HtmlSkill single[5], coop[5];
         TakeSkills(single, singleTotals);
         TakeSkills(coop, coopTotals);
-        AddLevelToMeans(thingCheckPage, single, coop);
+        AddLevelToMeans(report, single, coop);
     }
-    FinishWadMeans(thingCheckPage);
     levelLumps = checkedLevel;
+}
+
+void GatherWadMeans()
+{
+    GatherMeans(thingCheckPage);
+    FinishWadMeans(thingCheckPage);
 }
 
 void WriteThingCheckPage(const char *fileName, const char *wadName)
@@ -152,5 +161,57 @@ void WriteThingCheckPage(const char *fileName, const char *wadName)
     report.levels = &level;
     BeginHtmlReport(fileName, report);
     PrintCheckJson(reportPage.stream, true);
+    EndHtmlReport();
+}
+
+// The page of CHECK_WAD: BeginWadCheckPage sets it up, TakeWadCheckLevel
+// adds each level checked, WriteWadCheckPage writes it.
+static HtmlReport wadCheckPage;
+static HtmlLevel *wadCheckLevels;
+// Whether the levels checked are all the WAD's, whose own figures then make
+// the means.
+static bool meansFromCheckedLevels;
+// The levels' JSON objects, in the C library's memory stream (its buffer
+// given back with free): the page embeds them once the last is checked.
+static FILE *wadCheckJson;
+static char *wadCheckJsonBytes;
+static size_t wadCheckJsonSize;
+
+void BeginWadCheckPage(const char *wadName, int32_t levelCount, bool allLevels)
+{
+    wadCheckPage.wadName = wadName;
+    wadCheckPage.wholeWad = true;
+    wadCheckLevels = static_cast<HtmlLevel *>(Block(levelCount, sizeof(HtmlLevel)));
+    wadCheckPage.levels = wadCheckLevels;
+    meansFromCheckedLevels = allLevels;
+    if (!allLevels)
+        GatherMeans(wadCheckPage);
+    wadCheckJson = open_memstream(&wadCheckJsonBytes, &wadCheckJsonSize);
+    if (wadCheckJson == nullptr)
+        ProgramError("out of memory");
+    PrintWadJsonStart(wadCheckJson, wadName, true);
+}
+
+void TakeWadCheckLevel()
+{
+    HtmlLevel &level = wadCheckLevels[wadCheckPage.numLevels];
+    level = HtmlLevel{};
+    TakeCheckedLevel(level);
+    if (meansFromCheckedLevels)
+        AddLevelToMeans(wadCheckPage, level.single, level.coop);
+    PrintLevelJson(wadCheckJson, wadCheckPage.numLevels == 0, true);
+    ++wadCheckPage.numLevels;
+}
+
+void WriteWadCheckPage(const char *fileName, int32_t errors, int32_t warnings)
+{
+    PrintWadJsonEnd(wadCheckJson, errors, warnings);
+    // A memory stream fails only for want of memory.
+    if (fclose(wadCheckJson) != 0)
+        ProgramError("out of memory");
+    FinishWadMeans(wadCheckPage);
+    BeginHtmlReport(fileName, wadCheckPage);
+    WriteOutputBytes(reportPage, wadCheckJsonBytes, wadCheckJsonSize);
+    free(wadCheckJsonBytes);
     EndHtmlReport();
 }

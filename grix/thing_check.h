@@ -110,9 +110,11 @@ void PrintCheckJson(FILE *out, bool forPage);
 void PrintLevelText();
 void PrintLevelJson(FILE *out, bool first, bool forPage);
 // Called by CHECK_WAD around the levels' reports: the start of the JSON
-// document, and its end or the text's summary line, with the totals of all
-// levels. Cannot fail.
-void PrintWadJsonStart(const char *wadFileName);
+// document into out (forPage as for PrintCheckJson), and its end or the
+// text's summary line, with the totals of all levels; PrintWadJsonEnd is the
+// JSON end alone, into out. Cannot fail.
+void PrintWadJsonStart(FILE *out, const char *wadFileName, bool forPage);
+void PrintWadJsonEnd(FILE *out, int32_t errors, int32_t warnings);
 void PrintWadEnd(const char *wadFileName, int levels, int32_t errors, int32_t warnings, bool json);
 
 #endif

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // CHECK_WAD: the things of every level of a WAD, or of the levels named,
-// each checked from its own THINGS lump and reported in turn.
+// each checked from its own THINGS lump and reported in turn, and with
+// --html all on one page.
 #include "base/errors.h"
 #include "grix/grix.h"
+#include "grix/html_check.h"
 #include "grix/thing_check.h"
 #include "things/things.h"
 #include "wad/level_lumps.h"
@@ -70,19 +72,31 @@ static void RefuseMissingLevels(const char *wadFileName, char **levelNames, int 
 int RunWadCheck(const char *wadFileName, char **levelNames, int levelCount)
 {
     RefuseMissingLevels(wadFileName, levelNames, levelCount);
+    if (htmlReportName != nullptr) {
+        int32_t checked = 0;
+        for (const LumpEntry *entry = lumpDirectory.firstLump; entry != nullptr; entry = NextLump(entry))
+            checked += IsLevelMarker(entry->name) && IsNamed(entry->name, levelNames, levelCount) ? 1 : 0;
+        BeginWadCheckPage(wadFileName, checked, levelCount == 0);
+    }
     if (jsonReport)
-        PrintWadJsonStart(wadFileName);
+        PrintWadJsonStart(stdout, wadFileName, false);
     int levels = 0;
     int32_t errors = 0, warnings = 0;
     for (const LumpEntry *entry = lumpDirectory.firstLump; entry != nullptr; entry = NextLump(entry)) {
         if (!IsLevelMarker(entry->name) || !IsNamed(entry->name, levelNames, levelCount))
             continue;
         CheckWadLevel(entry, jsonReport, levels == 0);
+        if (htmlReportName != nullptr)
+            TakeWadCheckLevel();
         errors += thingCheck.errors;
         warnings += thingCheck.warnings;
         ++levels;
     }
     CloseWad();
+    // Before the summary, so that a page that cannot be written leaves a
+    // report without its end and one line of failure.
+    if (htmlReportName != nullptr)
+        WriteWadCheckPage(htmlReportName, errors, warnings);
     PrintWadEnd(wadFileName, levels, errors, warnings, jsonReport);
     return errors > 0 ? exitCheckErrors : exitSuccess;
 }

@@ -474,9 +474,8 @@ TEST(GrixListLevels, EveryMarkerInDirectoryOrder)
 // Imp (60) and a clip (100 of damage), E1M2 an Imp and two clips, E1M3 none
 // of them, so skill 3's damage per health is (1.67 + 3.33) / 2 and the level
 // without a monster counts for nothing.
-TEST(GrixCheck, HtmlPageHasTheMeansOfTheWadsLevels)
+std::vector<FixtureLump> ThreeLevels()
 {
-    TempFolder folder;
     std::vector<FixtureLump> lumps;
     const std::vector<ThingRows> levels = {{{64, 64, 90, 1, 7}, {200, 200, 0, 3001, 7}, {300, 300, 0, 2007, 7}},
                                            {{64, 64, 90, 1, 7}, {200, 200, 0, 3001, 7}, {300, 300, 0, 2007, 7},
@@ -487,7 +486,27 @@ TEST(GrixCheck, HtmlPageHasTheMeansOfTheWadsLevels)
         level[1].data = ThingsLump(levels[i]);
         lumps.insert(lumps.end(), level.begin(), level.end());
     }
-    WriteFile(folder / "doom.wad", BuildWad(lumps));
+    return lumps;
+}
+
+// The cells of skill 3's damage ratio and its mean in a page's single-player
+// table, as "ratio/mean".
+std::vector<std::string> DamageCells(const std::string &page)
+{
+    std::vector<std::string> cells;
+    const std::string ratio = "<td data-ratio=\"damage_per_health\">", mean = "<td data-mean=\"damage_per_health\">";
+    for (size_t row = page.find("data-skill=\"single-3\""); row != std::string::npos;
+         row = page.find("data-skill=\"single-3\"", row + 1)) {
+        size_t r = page.find(ratio, row) + ratio.size(), m = page.find(mean, row) + mean.size();
+        cells.push_back(page.substr(r, page.find('<', r) - r) + "/" + page.substr(m, page.find('<', m) - m));
+    }
+    return cells;
+}
+
+TEST(GrixCheck, HtmlPageHasTheMeansOfTheWadsLevels)
+{
+    TempFolder folder;
+    WriteFile(folder / "doom.wad", BuildWad(ThreeLevels()));
     WriteFile(folder / "things.dat", ThingFileText(WithStarts({{200, 200, 0, 3001, 7}})));
     RunResult run = RunGrix({folder / "doom.wad", "CHECK_THINGS", "1", "1", folder / "things.dat", "--html",
                              folder / "page.html", "--json"});
@@ -503,6 +522,44 @@ TEST(GrixCheck, HtmlPageHasTheMeansOfTheWadsLevels)
     // The page is refused where it would replace a source.
     RunResult onWad = RunGrix({folder / "doom.wad", "CHECK_THINGS", "1", "1", folder / "things.dat", "--html",
                                folder / "doom.wad"});
+    EXPECT_EQ(onWad.exitCode, 20);
+    EXPECT_NE(onWad.out.find("output file \"" + (folder / "doom.wad") + "\" is the WAD file itself"),
+              std::string::npos) << onWad.out;
+}
+
+// CHECK_WAD's page: a section per level checked, in directory order, with the
+// JSON that --json prints; the means are over all the WAD's levels, also when
+// one alone is named (E1M2: 3.33 against the mean 2.50).
+TEST(GrixCheck, WadPageHasEveryLevelCheckedAndTheMeansOfAll)
+{
+    TempFolder folder;
+    WriteFile(folder / "doom.wad", BuildWad(ThreeLevels()));
+    RunResult run = RunGrix({folder / "doom.wad", "CHECK_WAD", "--html", folder / "page.html", "--json"});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    std::string page;
+    ASSERT_TRUE(ReadFile(folder / "page.html", page));
+    std::vector<std::string> sections;
+    const std::string section = "<section class=\"level\" data-level=\"";
+    for (size_t at = page.find(section); at != std::string::npos; at = page.find(section, at + 1))
+        sections.push_back(page.substr(at + section.size(), 4));
+    EXPECT_EQ(sections, (std::vector<std::string>{"E1M1", "E1M2", "E1M3"}));
+    EXPECT_NE(page.find("data-open-level=\"E1M3\""), std::string::npos);
+    EXPECT_EQ(DamageCells(page), (std::vector<std::string>{"1.67/2.50", "3.33/2.50", "0.00/2.50"}));
+    const std::string open = "<script type=\"application/json\" id=\"report\">";
+    size_t start = page.find(open);
+    ASSERT_NE(start, std::string::npos);
+    start += open.size();
+    EXPECT_EQ(nlohmann::json::parse(page.substr(start, page.find("</script>", start) - start)),
+              nlohmann::json::parse(run.out));
+
+    RunResult named = RunGrix({folder / "doom.wad", "CHECK_WAD", "e1m2", "--html", folder / "one.html"});
+    EXPECT_EQ(named.exitCode, 0) << named.out;
+    EXPECT_NE(named.out.find("E1M2: 4 things"), std::string::npos) << named.out;
+    ASSERT_TRUE(ReadFile(folder / "one.html", page));
+    EXPECT_EQ(page.find("data-level=\"E1M1\""), std::string::npos);
+    EXPECT_EQ(DamageCells(page), std::vector<std::string>{"3.33/2.50"});
+
+    RunResult onWad = RunGrix({folder / "doom.wad", "CHECK_WAD", "--html", folder / "doom.wad"});
     EXPECT_EQ(onWad.exitCode, 20);
     EXPECT_NE(onWad.out.find("output file \"" + (folder / "doom.wad") + "\" is the WAD file itself"),
               std::string::npos) << onWad.out;

@@ -14,7 +14,7 @@ std::string UsageText(const std::string &program)
     return "Usage is:  " + program + "  <wadfilename> EXTRACT_THINGS <game> <level> <output>\n"
            "      or:  " + program + "  <wadfilename> INCLUDE_THINGS <game> <level> <input> <newwad> [--force]\n"
            "      or:  " + program + "  <wadfilename> CHECK_THINGS <game> <level> <input> [--json] [--html <file>]\n"
-           "      or:  " + program + "  <wadfilename> CHECK_WAD [<map> ...] [--json]\n"
+           "      or:  " + program + "  <wadfilename> CHECK_WAD [<map> ...] [--json] [--html <file>]\n"
            "      or:  " + program + "  <wadfilename> LIST_LEVELS\n"
            "<WadFileName>    The Original WAD file\n"
            "<game>           Episode (1 to 3)\n"
@@ -62,6 +62,10 @@ TEST(GrixCommandLine, BadCommandLinesPrintUsageAndExit10)
         {{wad, "CHECK_THINGS", "1", "1", out, "--xml"}, ""},
         {{wad, "CHECK_THINGS", "1", "1", out, "--json", "--json"}, ""},
         {{wad, "CHECK_THINGS", "4", "1", out}, "Invalid game value.\n\n"},
+        // CHECK_WAD's options follow its levels; --html takes a file.
+        {{wad, "CHECK_WAD", "--json", "E1M1"}, ""},
+        {{wad, "CHECK_WAD", "E1M1", "--html"}, ""},
+        {{wad, "CHECK_WAD", "--html", out, "--html", out}, ""},
         {{wad, "INCLUDE_THINGS", "1", "1", out, out, "--json"}, ""},
         {{wad, "INCLUDE_THINGS", "1", "1", out, out, "--force", "--force"}, ""},
         {{wad, "EXTRACT_THINGS", "1", "1", out, "--force"}, ""},

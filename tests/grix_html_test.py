@@ -2,8 +2,9 @@
 # grix's HTML report in a real browser (Debian's chromium, headless, cut off
 # from the network): what its script shows in each game, its problems and
 # ratios against the JSON report, the pixels of its map against the level's
-# linedefs, and that it asks the network for nothing.
-#   grix_html_test.py CASE GRIX       CASE: dom, pixels, network, largest
+# linedefs, that it asks the network for nothing, and CHECK_WAD's page of
+# several levels.
+#   grix_html_test.py CASE GRIX       CASE: dom, pixels, network, wad, largest
 # Exit code 77 (a skip) when chromium or Freedoom is missing.
 import json
 import os
@@ -39,17 +40,57 @@ def e1m1_page(grix, folder):
     return page, json.loads(result.stdout), fixtures.read_thing_file(things)
 
 
-SHOWN = "[...document.querySelectorAll('[data-thing]')].filter(e => getComputedStyle(e).display !== 'none')" \
+SHOWN = "[...%s.querySelectorAll('[data-thing]')].filter(e => getComputedStyle(e).display !== 'none')" \
         ".map(e => Number(e.dataset.thing))"
 
 
-def expect_markers(session, things, game):
+def section(level):
+    """The script expression of a level's section on the page."""
+    return "document.querySelector('section[data-level=\"%s\"]')" % level
+
+
+def expect_markers(session, things, game, scope="document"):
+    """The markers in scope (the page or a section) are one per thing, and
+    those shown the things present in the game."""
     wanted = [i for i, thing in enumerate(things) if fixtures.shown_in(thing, game)]
-    shown = sorted(browser_page.evaluate(session, SHOWN))
+    shown = sorted(browser_page.evaluate(session, SHOWN % scope))
     check(shown == wanted, "%s: markers of things %s shown, wanted %s" %
           (game, sorted(set(shown) ^ set(wanted))[:10], "those present"))
-    total = browser_page.evaluate(session, "document.querySelectorAll('[data-thing]').length")
+    total = browser_page.evaluate(session, "%s.querySelectorAll('[data-thing]').length" % scope)
     check(total == len(things), "%d markers for %d things" % (total, len(things)))
+
+
+def expect_problems(session, report, scope="document"):
+    """A ring per problem of a thing in scope, where the thing is, its message
+    on hover; an entry per problem, with the text report's line."""
+    problems = report["problems"]
+    rings = browser_page.evaluate(session, "[...%s.querySelectorAll('[data-problem]')].map(r => "
+                                           "[Number(r.dataset.problem), Number(r.getAttribute('cx')), "
+                                           "Number(r.getAttribute('cy')), r.querySelector('title').textContent])"
+                                  % scope)
+    wanted = [[k, p["x"], -p["y"]] for k, p in enumerate(problems) if p["thing"] is not None]
+    check([r[:3] for r in rings] == wanted, "rings %s, wanted %s" % (rings[:3], wanted[:3]))
+    for ring in rings:
+        check(problems[ring[0]]["message"] in ring[3], "ring %d's title lacks its message" % ring[0])
+    items = browser_page.evaluate(session, "[...%s.querySelectorAll('[data-problem-item]')].map(i => "
+                                           "[Number(i.dataset.problemItem), i.textContent])" % scope)
+    check([i[0] for i in items] == list(range(len(problems))), "list entries %s" % [i[0] for i in items])
+    for (k, text), problem in zip(items, problems):
+        place = "level %s: " % report["level"] if problem["thing"] is None else \
+            "line %d, thing %d at (%d, %d), " % (problem["line"], problem["thing"], problem["x"], problem["y"])
+        check(place + ("" if problem["thing"] is None else "%s (%d): " % (problem["type_name"], problem["type"]))
+              + problem["message"] in text, "entry %d reads %r" % (k, text))
+
+
+def expect_ratios(session, report, scope="document"):
+    """The ratios of every table cell in scope are those of the JSON report."""
+    for mode, key in (("single", "skills"), ("coop", "coop")):
+        for entry in report[key]:
+            row = "tr[data-skill=\"%s-%d\"]" % (mode, entry["skill"])
+            for name, value in entry["ratios"].items():
+                cell = browser_page.evaluate(
+                    session, "%s.querySelector('%s td[data-ratio=\"%s\"]').textContent" % (scope, row, name))
+                check(abs(float(cell) - value) < 0.006, "%s %s: page %s, JSON %s" % (row, name, cell, value))
 
 
 def case_dom(grix, folder):
@@ -77,33 +118,9 @@ def case_dom(grix, folder):
                                                     ".map(r => r.dataset.skill)")
             check(chosen == ([] if game == "deathmatch" else [game]), "%s: rows chosen %s" % (game, chosen))
 
-        # A ring per problem of a thing, where the thing is, its message on
-        # hover; an entry per problem, with the text report's line.
         problems = report["problems"]
-        rings = browser_page.evaluate(session, "[...document.querySelectorAll('[data-problem]')].map(r => "
-                                               "[Number(r.dataset.problem), Number(r.getAttribute('cx')), "
-                                               "Number(r.getAttribute('cy')), r.querySelector('title').textContent])")
-        wanted = [[k, p["x"], -p["y"]] for k, p in enumerate(problems) if p["thing"] is not None]
-        check([r[:3] for r in rings] == wanted, "rings %s, wanted %s" % (rings[:3], wanted[:3]))
-        for ring in rings:
-            check(problems[ring[0]]["message"] in ring[3], "ring %d's title lacks its message" % ring[0])
-        items = browser_page.evaluate(session, "[...document.querySelectorAll('[data-problem-item]')].map(i => "
-                                               "[Number(i.dataset.problemItem), i.textContent])")
-        check([i[0] for i in items] == list(range(len(problems))), "list entries %s" % [i[0] for i in items])
-        for (k, text), problem in zip(items, problems):
-            place = "level E1M1: " if problem["thing"] is None else "line %d, thing %d at (%d, %d), " % (
-                problem["line"], problem["thing"], problem["x"], problem["y"])
-            check(place + ("" if problem["thing"] is None else "%s (%d): " % (problem["type_name"], problem["type"]))
-                  + problem["message"] in text, "entry %d reads %r" % (k, text))
-
-        # The ratios of every table cell are those of the JSON report.
-        for mode, key in (("single", "skills"), ("coop", "coop")):
-            for entry in report[key]:
-                row = "tr[data-skill=\"%s-%d\"]" % (mode, entry["skill"])
-                for name, value in entry["ratios"].items():
-                    cell = browser_page.evaluate(
-                        session, "document.querySelector('%s td[data-ratio=\"%s\"]').textContent" % (row, name))
-                    check(abs(float(cell) - value) < 0.006, "%s %s: page %s, JSON %s" % (row, name, cell, value))
+        expect_problems(session, report)
+        expect_ratios(session, report)
         check(any(e["ratios"]["damage_per_health"] > 0 for e in report["skills"]), "no ratio was worked out")
 
         # A problem entry centres the map on its thing.
@@ -235,6 +252,64 @@ def case_network(grix, folder):
           "the JSON report is not embedded")
 
 
+def case_wad(grix, folder):
+    wad, things = fixtures.three_levels(grix, folder)
+    page = os.path.join(folder, "wad.html")
+    result = fixtures.run_grix(grix, wad, "CHECK_WAD", "--html", page, "--json")
+    check(result.returncode == 1, "CHECK_WAD should end with 1 (E1M1 has errors): %s" % result.stdout[-400:])
+    report = json.loads(result.stdout)
+    levels = report["levels"]
+    check([level["level"] for level in levels] == list(things), "levels reported: %s" % [l["level"] for l in levels])
+    session = browser_page.open_browser()
+    try:
+        browser_page.load(session, page)
+        sections = browser_page.evaluate(session, "[...document.querySelectorAll('section[data-level]')]"
+                                                  ".map(s => s.dataset.level)")
+        check(sections == list(things), "sections %s" % sections)
+        listed = browser_page.evaluate(session, "[...document.querySelectorAll('nav.levels tr')].slice(1).map(r => "
+                                                "[...r.cells].map(c => c.textContent))")
+        check(listed == [[l["level"], str(l["things"]), str(l["errors"]), str(l["warnings"])] for l in levels],
+              "the list of levels reads %s" % listed)
+        check(sum(l["errors"] for l in levels) == report["errors"] > 0 and report["warnings"] > 0,
+              "the fixture should have errors and warnings: %s, %s" % (report["errors"], report["warnings"]))
+        embedded = browser_page.evaluate(session, "JSON.parse(document.getElementById('report').textContent)")
+        check(embedded == report, "the page's JSON is not that of --json")
+        # Each level's WAD mean: the mean of the levels' ratios where a
+        # monster is. The JSON gives them to two places, and the page the
+        # mean to two places: they may differ by 0.01.
+        for mode, key in (("single", "skills"), ("coop", "coop")):
+            for skill in range(5):
+                counted = [l[key][skill]["ratios"] for l in levels if l[key][skill]["kills"] > 0]
+                for name in ("damage_per_health", "health_per_monster", "armour_per_monster"):
+                    cells = browser_page.evaluate(session, "[...document.querySelectorAll('tr[data-skill=\"%s-%d\"] "
+                                                           "td[data-mean=\"%s\"]')].map(c => c.textContent)"
+                                                  % (mode, skill + 1, name))
+                    mean = sum(r[name] for r in counted) / len(counted)
+                    check(len(cells) == len(levels) and all(abs(float(c) - mean) < 0.0101 for c in cells),
+                          "%s-%d %s: means %s, wanted %.2f" % (mode, skill + 1, name, cells, mean))
+        # The page opens on the first level; a click on a level opens it
+        # alone, with its markers, rings, entries and tables.
+        for name, level in reversed(list(zip(things, levels))):
+            browser_page.evaluate(session, "document.querySelector('[data-open-level=\"%s\"]').click()" % name)
+            open_sections = browser_page.evaluate(session, "[...document.querySelectorAll('section[data-level]')]"
+                                                           ".filter(s => getComputedStyle(s).display !== 'none')"
+                                                           ".map(s => s.dataset.level)")
+            check(open_sections == [name], "after the click on %s the page shows %s" % (name, open_sections))
+            for game in ("single-3", "coop-5"):
+                browser_page.evaluate(session, "document.querySelector('button[data-game=\"%s\"]').click()" % game)
+                expect_markers(session, things[name], game, section(name))
+                # A closed section hides its markers, whose own display stays.
+                shown = browser_page.evaluate(session, "[...document.querySelectorAll('[data-thing]')]"
+                                                       ".filter(e => e.checkVisibility()).length")
+                check(shown == sum(fixtures.shown_in(t, game) for t in things[name]),
+                      "%s: markers of closed levels are shown" % name)
+            browser_page.evaluate(session, "document.querySelector('button[data-game=\"single-3\"]').click()")
+            expect_problems(session, level, section(name))
+            expect_ratios(session, level, section(name))
+    finally:
+        browser_page.close_browser(session)
+
+
 def case_largest(grix, folder):
     wad, things_file = fixtures.largest_level(folder)
     page = os.path.join(folder, "largest.html")
@@ -265,7 +340,8 @@ def main():
         return SKIP
     folder = tempfile.mkdtemp(prefix="grix-html-")
     try:
-        {"dom": case_dom, "pixels": case_pixels, "network": case_network, "largest": case_largest}[case](grix, folder)
+        {"dom": case_dom, "pixels": case_pixels, "network": case_network, "wad": case_wad,
+         "largest": case_largest}[case](grix, folder)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     print("ok")

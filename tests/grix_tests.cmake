@@ -30,7 +30,7 @@ target_link_libraries(grix_movement_tests PRIVATE grixcore molv_test_support mol
 gtest_discover_tests(grix_movement_tests DISCOVERY_TIMEOUT 60)
 # The HTML report in a real browser: the games' markers, the problems and the
 # ratios, the map's pixels, no network request, the largest level.
-foreach(case dom pixels network largest)
+foreach(case dom pixels network wad largest)
     add_test(NAME GrixHtml.${case}
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/grix_html_test.py ${case} $<TARGET_FILE:grix>)
     set_tests_properties(GrixHtml.${case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)

@@ -93,6 +93,26 @@ def e1m1_with_problems(grix, folder):
     return path
 
 
+def three_levels(grix, folder):
+    """A WAD of Freedoom's E1M1 (with the problem things of
+    e1m1_with_problems), E1M2 and E1M3. Returns (wad, {level: things})."""
+    lumps = wad_lumps(FREEDOOM1)
+    names = [name for name, _ in lumps]
+    things = {"E1M1": read_thing_file(e1m1_with_problems(grix, folder))}
+    chosen = []
+    for level in ("E1M1", "E1M2", "E1M3"):
+        start = names.index(level)
+        for name, data in lumps[start:start + 11]:
+            if name == "THINGS" and level in things:
+                data = b"".join(struct.pack("<hhhhh", *t) for t in things[level])
+            elif name == "THINGS":
+                things[level] = [list(struct.unpack_from("<hhhhh", data, i)) for i in range(0, len(data), 10)]
+            chosen.append((name, data))
+    wad = os.path.join(folder, "levels.wad")
+    _wad(wad, chosen)
+    return wad, things
+
+
 def _wad(path, lumps):
     directory, data = b"", b""
     for name, body in lumps:
