@@ -96,29 +96,45 @@ static void PrintTablesAndProblems()
     }
 }
 
-// Whether the character at c of text is written escaped: a quote, a
-// backslash, a control character, and for a page's script element the "/"
-// of "</".
-static bool NeedsEscape(const char *text, const char *c, bool forPage)
+// Whether a character ends a run of plain characters of a JSON string: the
+// end, a quote, a backslash, a control character, and for a page's script
+// element a "/" (written escaped after a "<"). A table read for each
+// character is much quicker than the tests, and a report of a large level
+// holds millions of characters.
+struct RunStops {
+    bool plain[256];
+    bool page[256];
+};
+
+static constexpr RunStops MakeRunStops()
 {
-    return *c == '"' || *c == '\\' || static_cast<unsigned char>(*c) < 0x20 ||
-           (forPage && *c == '/' && c > text && c[-1] == '<');
+    RunStops stops{};
+    for (int c = 0; c < 0x20; ++c)
+        stops.plain[c] = stops.page[c] = true;
+    stops.plain['"'] = stops.page['"'] = true;
+    stops.plain['\\'] = stops.page['\\'] = true;
+    stops.page['/'] = true;
+    return stops;
 }
 
+static constexpr RunStops runStops = MakeRunStops();
+
 // A JSON string of text that may hold quotes (type names and messages),
-// written a run of plain characters at a time: a report of a large level
-// holds thousands of them.
+// written a run of plain characters at a time.
 static void PrintJsonString(FILE *out, const char *text, bool forPage)
 {
     putc('"', out);
+    const bool *stops = forPage ? runStops.page : runStops.plain;
     for (const char *c = text; *c != '\0';) {
         const char *run = c;
-        while (*c != '\0' && !NeedsEscape(text, c, forPage))
+        while (!stops[static_cast<unsigned char>(*c)])
             ++c;
         fwrite(run, 1, static_cast<size_t>(c - run), out);
         if (*c == '\0')
             break;
-        if (static_cast<unsigned char>(*c) < 0x20)
+        if (*c == '/' && (c == text || c[-1] != '<'))
+            putc('/', out);
+        else if (static_cast<unsigned char>(*c) < 0x20)
             fprintf(out, "\\u%04x", *c);
         else
             fprintf(out, "\\%c", *c);

@@ -222,13 +222,13 @@ static void TestThings(const Mover &mover, int64_t x, int64_t y, PlaceTest &plac
 {
     const SolidThings &s = solidThings;
     for (int32_t at = 0; at < nearLines.thingCount; ++at) {
-        int32_t k = nearLines.things[at];
-        int64_t reach = int64_t{s.radius[k] + mover.radius} * fracUnit;
-        if (std::llabs(s.x[k] * fracUnit - x) >= reach || std::llabs(s.y[k] * fracUnit - y) >= reach)
+        const SolidEntry &e = s.entries[nearLines.things[at]];
+        int64_t reach = int64_t{e.radius + mover.radius} * fracUnit;
+        if (std::llabs(e.x * fracUnit - x) >= reach || std::llabs(e.y * fracUnit - y) >= reach)
             continue;
-        place.thingGames |= s.games[k];
-        if (place.firstThing < 0 || s.thing[k] < place.firstThing)
-            place.firstThing = s.thing[k];
+        place.thingGames |= e.games;
+        if (place.firstThing < 0 || e.thing < place.firstThing)
+            place.firstThing = e.thing;
     }
 }
 
@@ -249,11 +249,11 @@ static void GatherNearThings(const Mover &mover, int32_t x, int32_t y)
     for (int32_t row = firstRow; row <= lastRow; ++row) {
         for (int32_t column = firstColumn; column <= lastColumn; ++column) {
             int32_t index = row * s.columns + column;
-            for (int32_t at = s.cellStart[index]; at < s.cellStart[index + 1]; ++at) {
-                int32_t k = s.items[at];
-                int32_t within = s.radius[k] + mover.radius + mover.speed + 1;
-                if (s.thing[k] == mover.self || (s.games[k] & mover.games) == 0 || std::abs(s.x[k] - x) > within ||
-                    std::abs(s.y[k] - y) > within)
+            for (int32_t k = s.cellStart[index]; k < s.cellStart[index + 1]; ++k) {
+                const SolidEntry &e = s.entries[k];
+                int32_t within = e.radius + mover.radius + mover.speed + 1;
+                if (e.thing == mover.self || (e.games & mover.games) == 0 || std::abs(e.x - x) > within ||
+                    std::abs(e.y - y) > within)
                     continue;
                 near.things[near.thingCount++] = k;
             }

@@ -16,18 +16,22 @@ int32_t SectorAt(int32_t x, int32_t y);
 // The solid things of the level that appear in some game, by cell, so that
 // a square looks only at those near it. Set by PrepareMovementTest; read by
 // TestStuck.
+struct SolidEntry {
+    int32_t thing;   // index in the checked things
+    int32_t x, y, radius;
+    uint16_t games;
+};
+
+// The entries lie cell by cell, those of a cell in the order of the things,
+// so that the things near a place are read from one stretch of memory: cell
+// c's are entries[i] for cellStart[c] <= i < cellStart[c + 1].
 struct SolidThings {
     int32_t count;
-    int32_t *thing;   // index in the checked things
-    int32_t *x;
-    int32_t *y;
-    int32_t *radius;
-    uint16_t *games;
+    SolidEntry *entries;
     int32_t largest;   // the largest radius of them
     int32_t cellShift;
     int32_t originX, originY, columns, rows;
-    int32_t *cellStart;   // as in a CellGrid
-    int32_t *items;
+    int32_t *cellStart;
 };
 
 extern SolidThings solidThings;

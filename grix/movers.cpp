@@ -37,11 +37,7 @@ void BuildSolidThings(const Thing *const *things, int32_t count)
 {
     SolidThings &s = solidThings;
     s = SolidThings{};
-    s.thing = Values<int32_t>(count);
-    s.x = Values<int32_t>(count);
-    s.y = Values<int32_t>(count);
-    s.radius = Values<int32_t>(count);
-    s.games = Values<uint16_t>(count);
+    SolidEntry *found = Values<SolidEntry>(count);
     int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
     for (int32_t i = 0; i < count; ++i) {
         int32_t radius = SolidRadius(things[i]->type);
@@ -54,20 +50,19 @@ void BuildSolidThings(const Thing *const *things, int32_t count)
         minY = s.count == 0 ? y : std::min(minY, y);
         maxY = s.count == 0 ? y : std::max(maxY, y);
         s.largest = std::max(s.largest, radius);
-        s.thing[s.count] = i;
-        s.x[s.count] = x;
-        s.y[s.count] = y;
-        s.radius[s.count] = radius;
-        s.games[s.count] = games;
-        ++s.count;
+        found[s.count++] = SolidEntry{i, x, y, radius, games};
     }
     CellGrid grid;
     FrameGrid(grid, minX, minY, maxX, maxY, 2 * int64_t{s.count} + 1024, 0, 0);
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int32_t k = 0; k < s.count; ++k)
-            AddToCell(grid, GridColumn(grid, s.x[k]), GridRow(grid, s.y[k]), k);
-        if (pass == 0)
-            StartFilling(grid);
+    for (int32_t k = 0; k < s.count; ++k)
+        AddToCell(grid, GridColumn(grid, found[k].x), GridRow(grid, found[k].y), k);
+    StartFilling(grid);
+    // The grid's cursors say where each entry goes; its list of items is
+    // left unused.
+    s.entries = Values<SolidEntry>(s.count);
+    for (int32_t k = 0; k < s.count; ++k) {
+        int32_t cell = GridRow(grid, found[k].y) * grid.columns + GridColumn(grid, found[k].x);
+        s.entries[grid.cursor[cell]++] = found[k];
     }
     s.cellShift = grid.cellShift;
     s.originX = grid.originX;
@@ -75,7 +70,6 @@ void BuildSolidThings(const Thing *const *things, int32_t count)
     s.columns = grid.columns;
     s.rows = grid.rows;
     s.cellStart = grid.cellStart;
-    s.items = grid.items;
 }
 
 // The speeds of the monsters that walk or fly; every other type stays put.

@@ -161,12 +161,11 @@ static void CheckLevelThings(const LevelRules &rules, bool onMap)
         // directions finds no sector: one ray would do on a sound map; four
         // keep a stray one-sided linedef inside a sector from putting the
         // things behind it outside.
-        int32_t sector = SectorAt(thing->x, thing->y);
-        if (sector < 0) {
+        if (PlacedSector(i) < 0) {
             ++outside;
             AddProblem(false, "outside-map", i, "stands in no sector of the map");
         }
-        CheckStuck(i, sector);
+        CheckStuck(i);
         if (overlaps[i] == 1)
             AddProblem(false, "overlap", i, "its square overlaps that of thing %d (line %d)", firstOverlap[i],
                        thingLineNotes[firstOverlap[i]].line);

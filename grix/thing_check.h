@@ -75,12 +75,14 @@ void AddProblem(bool error, const char *check, int32_t thing, const char *format
     __attribute__((format(printf, 4, 5)));
 
 // Called by CheckThings once the line grids are built, with the number of
-// things the engine loads: the solid things for CheckStuck.
+// things the engine loads: the sector of each placed one (of a type above 0)
+// and the test of where each that moves starts.
 void PrepareStuckCheck(int32_t loaded);
-// Called by CheckThings for each thing loaded, with the sector it stands in
-// (SectorAt): a thing that moves but starts where it may not stand, with no
-// step that frees it. Needs PrepareStuckCheck.
-void CheckStuck(int32_t index, int32_t sector);
+// The sector a placed thing stands in (SectorAt). Needs PrepareStuckCheck.
+int32_t PlacedSector(int32_t index);
+// Called by CheckThings for each placed thing: one that moves but starts
+// where it may not stand, with no step that frees it.
+void CheckStuck(int32_t index);
 // Called by CheckThings last: the locked linedefs whose key and the
 // teleporters whose destination never appear in some game.
 void CheckLineNeeds(int32_t loaded);
