@@ -102,11 +102,19 @@ void PrepareStuckCheck(int32_t loaded)
     }
 }
 
+// A placed thing, copied so that the tests read it in their own order from
+// one stretch of memory: the things themselves lie wherever they were
+// allocated.
+struct PlacedThing {
+    int32_t index;
+    Thing thing;
+};
+
 // The placed things, cell by cell of the line grid: a thing then looks at
 // much the same linedefs, sectors and solid things as the one before it,
 // which the cache still holds, where in the order of the file (at random
 // over a large level) each would fetch them afresh.
-static int32_t *PlacedInCellOrder(int32_t loaded, int32_t &placed)
+static PlacedThing *PlacedInCellOrder(int32_t loaded, int32_t &placed)
 {
     const CellGrid &grid = mapLineGrid;
     int32_t cells = grid.columns * grid.rows;
@@ -124,10 +132,11 @@ static int32_t *PlacedInCellOrder(int32_t loaded, int32_t &placed)
     for (int32_t cell = 0; cell < cells; ++cell)
         start[cell + 1] += start[cell];
     placed = start[cells];
-    int32_t *order = static_cast<int32_t *>(MustAlloc(sizeof(int32_t) * static_cast<size_t>(std::max(placed, 1))));
+    PlacedThing *order =
+        static_cast<PlacedThing *>(MustAlloc(sizeof(PlacedThing) * static_cast<size_t>(std::max(placed, 1))));
     for (int32_t i = 0; i < loaded; ++i)
         if (cellOf[i] >= 0)
-            order[start[cellOf[i]]++] = i;
+            order[start[cellOf[i]]++] = PlacedThing{i, *checkedThings[i]};
     return order;
 }
 
@@ -136,15 +145,17 @@ static void TestPlacedThings(int32_t loaded)
     placedSectors = static_cast<int32_t *>(MustAlloc(sizeof(int32_t) * static_cast<size_t>(std::max(loaded, 1))));
     stuckTests = static_cast<StuckTest *>(MustAlloc(sizeof(StuckTest) * static_cast<size_t>(std::max(loaded, 1))));
     int32_t placed = 0;
-    const int32_t *order = PlacedInCellOrder(loaded, placed);
+    const PlacedThing *order = PlacedInCellOrder(loaded, placed);
     for (int32_t at = 0; at < placed; ++at) {
-        int32_t index = order[at];
-        const Thing *thing = checkedThings[index];
-        placedSectors[index] = SectorAt(thing->x, thing->y);
+        int32_t index = order[at].index;
+        const Thing &thing = order[at].thing;
+        int32_t sector = SectorAt(thing.x, thing.y);
         Mover mover;
-        stuckTests[index].games = 0;
-        if (MoverOf(thing, index, mover))
-            stuckTests[index] = TestStuck(mover, thing->x, thing->y, placedSectors[index]);
+        StuckTest stuck{};
+        if (MoverOf(&thing, index, mover))
+            stuck = TestStuck(mover, thing.x, thing.y, sector);
+        placedSectors[index] = sector;
+        stuckTests[index] = stuck;
     }
 }
 
