@@ -192,9 +192,14 @@ static NearLine NearLineOf(int32_t linedef)
 }
 
 // The linedefs of the cells within reach of the point, each once, so that
-// the nine squares a mover is tested at look at them alone.
-static void GatherNearLines(int32_t x, int32_t y, int32_t reach)
+// the nine squares a mover is tested at look at them alone; of those, a
+// linedef whose box lies beyond the box that holds all nine squares can
+// touch none of them and is left out.
+static void GatherNearLines(int32_t x, int32_t y, int32_t reach, const Mover &mover)
 {
+    int64_t span = int64_t{mover.radius + mover.speed} * fracUnit;
+    int64_t left = x * fracUnit - span, right = x * fracUnit + span;
+    int64_t bottom = y * fracUnit - span, top = y * fracUnit + span;
     const CellGrid &grid = mapLineGrid;
     NearLines &near = nearLines;
     near.count = 0;
@@ -211,7 +216,10 @@ static void GatherNearLines(int32_t x, int32_t y, int32_t reach)
                 if (near.seen[linedef] == near.gathering)
                     continue;
                 near.seen[linedef] = near.gathering;
-                near.lines[near.count++] = &near.records[linedef];
+                const NearLine &line = near.records[linedef];
+                if (right <= line.left || left >= line.right || top <= line.bottom || bottom >= line.top)
+                    continue;
+                near.lines[near.count++] = &line;
             }
         }
     }
@@ -337,7 +345,7 @@ static uint16_t HeldGames(const Mover &mover, const PlaceTest &place)
 
 StuckTest TestStuck(const Mover &mover, int32_t x, int32_t y, int32_t sector)
 {
-    GatherNearLines(x, y, mover.radius + mover.speed + 1);
+    GatherNearLines(x, y, mover.radius + mover.speed + 1, mover);
     GatherNearThings(mover, x, y);
     StuckTest stuck{0, TestPlace(mover, x * fracUnit, y * fracUnit, nullptr, 0, sector)};
     if (stuck.start.hold == holdWall && stuck.start.linedef < 0)
