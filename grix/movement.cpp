@@ -22,24 +22,21 @@ struct NearLine {
     bool blocksMonsters;
 };
 
-// The linedefs and solid things that a mover's start and steps may touch,
-// each once, gathered for each mover by GatherNearLines and GatherNearThings
-// and read by TestLines and TestThings; records holds every linedef of the
-// level as they read it, made once by PrepareMovementTest, and seen for each
-// linedef the gathering that last took it.
+// The linedefs that a mover's start and steps may touch, each once,
+// gathered for each mover by GatherNearLines and read by TestLines; records
+// holds every linedef of the level as they read it, made once by
+// PrepareMovementTest, and seen for each linedef the gathering that last
+// took it.
 struct NearLines {
     int32_t count;
     const NearLine **lines;
     NearLine *records;
     uint32_t *seen;
     uint32_t gathering;
-    int32_t thingCount;
-    int32_t *things;   // indexes of solidThings
 };
 
 static NearLines nearLines;
 
-constexpr int64_t fracUnit = 65536;
 constexpr int64_t diagonal = 47000;   // the engine's step on each axis of a diagonal, per unit of speed
 constexpr int32_t maxStep = 24;
 
@@ -52,13 +49,8 @@ template <typename T> static T *Values(int32_t count)
 
 void PrepareMovementTest(const Thing *const *things, int32_t count)
 {
-    nearLines = NearLines{0,
-                          Values<const NearLine *>(levelMap.numLinedefs),
-                          Values<NearLine>(levelMap.numLinedefs),
-                          Values<uint32_t>(levelMap.numLinedefs),
-                          0,
-                          0,
-                          Values<int32_t>(count)};
+    nearLines = NearLines{0, Values<const NearLine *>(levelMap.numLinedefs), Values<NearLine>(levelMap.numLinedefs),
+                          Values<uint32_t>(levelMap.numLinedefs), 0};
     for (int32_t linedef = 0; linedef < levelMap.numLinedefs; ++linedef)
         nearLines.records[linedef] = NearLineOf(linedef);
     std::fill(nearLines.seen, nearLines.seen + std::max(levelMap.numLinedefs, 1), 0u);
@@ -220,50 +212,6 @@ static void GatherNearLines(int32_t x, int32_t y, int32_t reach, const Mover &mo
                 if (right <= line.left || left >= line.right || top <= line.bottom || bottom >= line.top)
                     continue;
                 near.lines[near.count++] = &line;
-            }
-        }
-    }
-}
-
-// Things have no height here: the engine tests their squares alone.
-static void TestThings(const Mover &mover, int64_t x, int64_t y, PlaceTest &place)
-{
-    const SolidThings &s = solidThings;
-    for (int32_t at = 0; at < nearLines.thingCount; ++at) {
-        const SolidEntry &e = s.entries[nearLines.things[at]];
-        int64_t reach = int64_t{e.radius + mover.radius} * fracUnit;
-        if (std::llabs(e.x * fracUnit - x) >= reach || std::llabs(e.y * fracUnit - y) >= reach)
-            continue;
-        place.thingGames |= e.games;
-        if (place.firstThing < 0 || e.thing < place.firstThing)
-            place.firstThing = e.thing;
-    }
-}
-
-// The solid things of the mover's games, other than itself, whose squares
-// its start or a step may overlap.
-static void GatherNearThings(const Mover &mover, int32_t x, int32_t y)
-{
-    const SolidThings &s = solidThings;
-    NearLines &near = nearLines;
-    near.thingCount = 0;
-    if (s.count == 0)
-        return;
-    int32_t reach = mover.radius + mover.speed + s.largest + 1;
-    int32_t firstColumn = std::max((x - reach - s.originX) >> s.cellShift, 0);
-    int32_t lastColumn = std::min((x + reach - s.originX) >> s.cellShift, s.columns - 1);
-    int32_t firstRow = std::max((y - reach - s.originY) >> s.cellShift, 0);
-    int32_t lastRow = std::min((y + reach - s.originY) >> s.cellShift, s.rows - 1);
-    for (int32_t row = firstRow; row <= lastRow; ++row) {
-        for (int32_t column = firstColumn; column <= lastColumn; ++column) {
-            int32_t index = row * s.columns + column;
-            for (int32_t k = s.cellStart[index]; k < s.cellStart[index + 1]; ++k) {
-                const SolidEntry &e = s.entries[k];
-                int32_t within = e.radius + mover.radius + mover.speed + 1;
-                if (e.thing == mover.self || (e.games & mover.games) == 0 || std::abs(e.x - x) > within ||
-                    std::abs(e.y - y) > within)
-                    continue;
-                near.things[near.thingCount++] = k;
             }
         }
     }

@@ -78,6 +78,14 @@ struct PlaceTest {
     int32_t ownFloor;        // the floor of the sector under its centre
 };
 
+// The solid things near the mover at (x, y), for the tests of its start and
+// steps that follow: each adds to the place the games and the first of the
+// things whose squares overlap the mover's square centred at (x, y), given
+// in 16.16 (fracUnit to a unit).
+constexpr int64_t fracUnit = 65536;
+void GatherNearThings(const Mover &mover, int32_t x, int32_t y);
+void TestThings(const Mover &mover, int64_t x, int64_t y, PlaceTest &place);
+
 // The games in which the mover is held at its start and no single step in
 // any of the 8 directions frees it, with what holds it at its start; sector
 // is the one it stands in (SectorAt). A start in no sector is left to the

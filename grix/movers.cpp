@@ -9,8 +9,18 @@
 #include "things/things.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 SolidThings solidThings;
+
+// The solid things near a mover (indexes of solidThings.entries), each
+// once. Set by GatherNearThings; read by TestThings.
+struct NearThings {
+    int32_t count;
+    int32_t *things;
+};
+
+static NearThings nearThings;
 
 constexpr uint16_t gamesMoved = 0x3F;   // single player and co-operative, every skill
 constexpr int32_t playerHeight = 56;
@@ -60,6 +70,7 @@ void BuildSolidThings(const Thing *const *things, int32_t count)
     // The grid's cursors say where each entry goes; its list of items is
     // left unused.
     s.entries = Values<SolidEntry>(s.count);
+    nearThings = NearThings{0, Values<int32_t>(s.count)};
     for (int32_t k = 0; k < s.count; ++k) {
         int32_t cell = GridRow(grid, found[k].y) * grid.columns + GridColumn(grid, found[k].x);
         s.entries[grid.cursor[cell]++] = found[k];
@@ -70,6 +81,50 @@ void BuildSolidThings(const Thing *const *things, int32_t count)
     s.columns = grid.columns;
     s.rows = grid.rows;
     s.cellStart = grid.cellStart;
+}
+
+// Things have no height here: the engine tests their squares alone.
+void TestThings(const Mover &mover, int64_t x, int64_t y, PlaceTest &place)
+{
+    const SolidThings &s = solidThings;
+    for (int32_t at = 0; at < nearThings.count; ++at) {
+        const SolidEntry &e = s.entries[nearThings.things[at]];
+        int64_t reach = int64_t{e.radius + mover.radius} * fracUnit;
+        if (std::llabs(e.x * fracUnit - x) >= reach || std::llabs(e.y * fracUnit - y) >= reach)
+            continue;
+        place.thingGames |= e.games;
+        if (place.firstThing < 0 || e.thing < place.firstThing)
+            place.firstThing = e.thing;
+    }
+}
+
+// The solid things of the mover's games, other than itself, whose squares
+// its start or a step may overlap.
+void GatherNearThings(const Mover &mover, int32_t x, int32_t y)
+{
+    const SolidThings &s = solidThings;
+    NearThings &near = nearThings;
+    near.count = 0;
+    if (s.count == 0)
+        return;
+    int32_t reach = mover.radius + mover.speed + s.largest + 1;
+    int32_t firstColumn = std::max((x - reach - s.originX) >> s.cellShift, 0);
+    int32_t lastColumn = std::min((x + reach - s.originX) >> s.cellShift, s.columns - 1);
+    int32_t firstRow = std::max((y - reach - s.originY) >> s.cellShift, 0);
+    int32_t lastRow = std::min((y + reach - s.originY) >> s.cellShift, s.rows - 1);
+    for (int32_t row = firstRow; row <= lastRow; ++row) {
+        for (int32_t column = firstColumn; column <= lastColumn; ++column) {
+            int32_t index = row * s.columns + column;
+            for (int32_t k = s.cellStart[index]; k < s.cellStart[index + 1]; ++k) {
+                const SolidEntry &e = s.entries[k];
+                int32_t within = e.radius + mover.radius + mover.speed + 1;
+                if (e.thing == mover.self || (e.games & mover.games) == 0 || std::abs(e.x - x) > within ||
+                    std::abs(e.y - y) > within)
+                    continue;
+                near.things[near.count++] = k;
+            }
+        }
+    }
 }
 
 // The speeds of the monsters that walk or fly; every other type stays put.
