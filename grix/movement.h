@@ -34,7 +34,10 @@ struct SolidThings {
     int32_t *cellStart;
 };
 
-extern SolidThings solidThings;
+// Those of a radius up to 32 (most) and the larger ones, apart: the reach
+// of the largest then widens only the look at the few.
+constexpr int32_t smallSolidRadius = 32;
+extern SolidThings solidThings[2];
 
 // Called by the checks before the first TestStuck, with the things of the
 // level as loaded and levelMap and its line grids ready: the solid things and
