@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The reports of CHECK_THINGS: a text table with one line per problem, or
 // one JSON document.
+#include "base/errors.h"
 #include "grix/html_check.h"
 #include "grix/thing_check.h"
 #include "things/things.h"
 #include "wad/level_lumps.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 
 static const char *const ammoNames[ammoKinds] = {"bullets", "shells", "rockets", "cells"};
 
@@ -96,35 +99,81 @@ static void PrintTablesAndProblems()
     }
 }
 
-// Whether the character at c of text is written escaped: a quote, a
-// backslash, a control character, and for a page's script element the "/"
-// of "</".
-static bool NeedsEscape(const char *text, const char *c, bool forPage)
+// Whether a character ends a run of plain characters of a JSON string: the
+// end, a quote, a backslash, a control character, and for a page's script
+// element a "/" (written escaped after a "<"). A table read for each
+// character is much quicker than the tests, and a report of a large level
+// holds millions of characters.
+struct RunStops {
+    bool plain[256];
+    bool page[256];
+};
+
+static constexpr RunStops MakeRunStops()
 {
-    return *c == '"' || *c == '\\' || static_cast<unsigned char>(*c) < 0x20 ||
-           (forPage && *c == '/' && c > text && c[-1] == '<');
+    RunStops stops{};
+    for (int c = 0; c < 0x20; ++c)
+        stops.plain[c] = stops.page[c] = true;
+    stops.plain['"'] = stops.page['"'] = true;
+    stops.plain['\\'] = stops.page['\\'] = true;
+    stops.page['/'] = true;
+    return stops;
+}
+
+static constexpr RunStops runStops = MakeRunStops();
+
+// A part of the report built in memory and written at once: a large
+// level's report holds tens of thousands of problems, and a call of fprintf
+// for each of their parts took longer than the checks that found them. The
+// caller gives room enough: 6 bytes for each character of a JSON string.
+struct TextBuffer {
+    char *text;
+    size_t length;
+};
+
+static void AppendText(TextBuffer &buffer, const char *text)
+{
+    size_t length = strlen(text);
+    memcpy(buffer.text + buffer.length, text, length);
+    buffer.length += length;
+}
+
+static void AppendNumber(TextBuffer &buffer, int32_t value)
+{
+    buffer.length = static_cast<size_t>(
+        std::to_chars(buffer.text + buffer.length, buffer.text + buffer.length + 16, value).ptr - buffer.text);
 }
 
 // A JSON string of text that may hold quotes (type names and messages),
-// written a run of plain characters at a time: a report of a large level
-// holds thousands of them.
-static void PrintJsonString(FILE *out, const char *text, bool forPage)
+// copied a run of plain characters at a time.
+static void AppendJsonString(TextBuffer &buffer, const char *text, bool forPage)
 {
-    putc('"', out);
+    buffer.text[buffer.length++] = '"';
+    const bool *stops = forPage ? runStops.page : runStops.plain;
     for (const char *c = text; *c != '\0';) {
         const char *run = c;
-        while (*c != '\0' && !NeedsEscape(text, c, forPage))
+        while (!stops[static_cast<unsigned char>(*c)])
             ++c;
-        fwrite(run, 1, static_cast<size_t>(c - run), out);
+        memcpy(buffer.text + buffer.length, run, static_cast<size_t>(c - run));
+        buffer.length += static_cast<size_t>(c - run);
         if (*c == '\0')
             break;
-        if (static_cast<unsigned char>(*c) < 0x20)
-            fprintf(out, "\\u%04x", *c);
+        if (*c == '/' && (c == text || c[-1] != '<'))
+            buffer.text[buffer.length++] = '/';
+        else if (static_cast<unsigned char>(*c) < 0x20)
+            buffer.length += static_cast<size_t>(snprintf(buffer.text + buffer.length, 7, "\\u%04x", *c));
         else
-            fprintf(out, "\\%c", *c);
+            buffer.length += static_cast<size_t>(snprintf(buffer.text + buffer.length, 3, "\\%c", *c));
         ++c;
     }
-    putc('"', out);
+    buffer.text[buffer.length++] = '"';
+}
+
+static void PrintJsonString(FILE *out, const char *text, bool forPage)
+{
+    TextBuffer buffer{static_cast<char *>(MustAlloc(6 * strlen(text) + 3)), 0};
+    AppendJsonString(buffer, text, forPage);
+    fwrite(buffer.text, 1, buffer.length, out);
 }
 
 static void PrintJsonTotals(FILE *out, const char *key, const SkillTotals *totals)
@@ -173,21 +222,31 @@ void PrintLevelJson(FILE *out, bool first, bool forPage)
             thingCheck.deathmatchStarts, thingCheck.errors, thingCheck.warnings);
     separator = "";
     for (const ThingProblem *p = thingCheck.firstProblem; p != nullptr; p = p->next) {
-        fprintf(out, "%s{\"severity\": \"%s\", \"check\": \"%s\", ", separator, p->error ? "error" : "warning",
-                p->check);
+        char text[6 * (sizeof p->message + 64) + 256];
+        TextBuffer line{text, 0};
+        AppendText(line, separator);
+        AppendText(line,
+                   p->error ? "{\"severity\": \"error\", \"check\": \"" : "{\"severity\": \"warning\", \"check\": \"");
+        AppendText(line, p->check);
         separator = ",\n   ";
         if (p->thing < 0) {
-            fprintf(out, "\"line\": null, \"thing\": null, \"x\": null, \"y\": null, \"type\": null, "
-                         "\"type_name\": null");
+            AppendText(line, "\", \"line\": null, \"thing\": null, \"x\": null, \"y\": null, \"type\": null, "
+                             "\"type_name\": null");
         } else {
             const Thing *thing = checkedThings[p->thing];
-            fprintf(out, "\"line\": %d, \"thing\": %d, \"x\": %d, \"y\": %d, \"type\": %d, \"type_name\": ",
-                    thingLineNotes[p->thing].line, p->thing, thing->x, thing->y, thing->type);
-            PrintJsonString(out, CheckTypeName(thing->type), forPage);
+            const int32_t values[] = {thingLineNotes[p->thing].line, p->thing, thing->x, thing->y, thing->type};
+            const char *const keys[] = {"\", \"line\": ", ", \"thing\": ", ", \"x\": ", ", \"y\": ", ", \"type\": "};
+            for (int key = 0; key < 5; ++key) {
+                AppendText(line, keys[key]);
+                AppendNumber(line, values[key]);
+            }
+            AppendText(line, ", \"type_name\": ");
+            AppendJsonString(line, CheckTypeName(thing->type), forPage);
         }
-        fprintf(out, ", \"message\": ");
-        PrintJsonString(out, p->message, forPage);
-        fprintf(out, "}");
+        AppendText(line, ", \"message\": ");
+        AppendJsonString(line, p->message, forPage);
+        AppendText(line, "}");
+        fwrite(line.text, 1, line.length, out);
     }
     fprintf(out, "]}");
 }

@@ -2,9 +2,11 @@
 // The checks of a level that need its sectors: things that move but start
 // held with no step that frees them, locked lines without their key, and
 // teleporters without a destination.
+#include "grix/level_checks.h"
 #include "base/errors.h"
 #include "things/things.h"
 #include "grix/line_needs.h"
+#include "grix/map_grid.h"
 #include "grix/movement.h"
 #include "grix/place_checks.h"
 #include "grix/thing_check.h"
@@ -21,6 +23,14 @@ constexpr int32_t tagCount = 65536;
 // CheckStuck.
 static bool *openedTags = nullptr;
 static bool *openedSectors = nullptr;
+
+// The sector of each placed thing and the test of where each that moves
+// starts (games 0 for the others). Set by PrepareStuckCheck; read by
+// PlacedSector and CheckStuck.
+static int32_t *placedSectors = nullptr;
+static StuckTest *stuckTests = nullptr;
+
+static void TestPlacedThings(int32_t loaded);
 
 static bool IsUsedDoor(uint16_t special)
 {
@@ -76,6 +86,7 @@ static void DescribeHold(const PlaceTest &start, const Mover &mover, char *text,
 void PrepareStuckCheck(int32_t loaded)
 {
     PrepareMovementTest(checkedThings, loaded);
+    TestPlacedThings(loaded);
     const LevelMap &m = levelMap;
     openedTags = static_cast<bool *>(MustAlloc(sizeof(bool) * tagCount));
     openedSectors = static_cast<bool *>(MustAlloc(sizeof(bool) * static_cast<size_t>(m.numSectors + 1)));
@@ -92,12 +103,74 @@ void PrepareStuckCheck(int32_t loaded)
     }
 }
 
-void CheckStuck(int32_t index, int32_t sector)
+// A placed thing, copied so that the tests read it in their own order from
+// one stretch of memory: the things themselves lie wherever they were
+// allocated.
+struct PlacedThing {
+    int32_t index;
+    Thing thing;
+};
+
+// The placed things, cell by cell of the line grid: a thing then looks at
+// much the same linedefs, sectors and solid things as the one before it,
+// which the cache still holds, where in the order of the file (at random
+// over a large level) each would fetch them afresh.
+static PlacedThing *PlacedInCellOrder(int32_t loaded, int32_t &placed)
+{
+    const CellGrid &grid = mapLineGrid;
+    int32_t cells = grid.columns * grid.rows;
+    int32_t *cellOf = static_cast<int32_t *>(MustAlloc(sizeof(int32_t) * static_cast<size_t>(std::max(loaded, 1))));
+    int32_t *start = static_cast<int32_t *>(MustAlloc(sizeof(int32_t) * static_cast<size_t>(cells + 1)));
+    std::fill(start, start + cells + 1, 0);
+    for (int32_t i = 0; i < loaded; ++i) {
+        const Thing *thing = checkedThings[i];
+        int32_t column = std::clamp(GridColumn(grid, thing->x), 0, grid.columns - 1);
+        int32_t row = std::clamp(GridRow(grid, thing->y), 0, grid.rows - 1);
+        cellOf[i] = thing->type > 0 ? row * grid.columns + column : -1;
+        if (cellOf[i] >= 0)
+            ++start[cellOf[i] + 1];
+    }
+    for (int32_t cell = 0; cell < cells; ++cell)
+        start[cell + 1] += start[cell];
+    placed = start[cells];
+    PlacedThing *order =
+        static_cast<PlacedThing *>(MustAlloc(sizeof(PlacedThing) * static_cast<size_t>(std::max(placed, 1))));
+    for (int32_t i = 0; i < loaded; ++i)
+        if (cellOf[i] >= 0)
+            order[start[cellOf[i]]++] = PlacedThing{i, *checkedThings[i]};
+    return order;
+}
+
+static void TestPlacedThings(int32_t loaded)
+{
+    placedSectors = static_cast<int32_t *>(MustAlloc(sizeof(int32_t) * static_cast<size_t>(std::max(loaded, 1))));
+    stuckTests = static_cast<StuckTest *>(MustAlloc(sizeof(StuckTest) * static_cast<size_t>(std::max(loaded, 1))));
+    int32_t placed = 0;
+    const PlacedThing *order = PlacedInCellOrder(loaded, placed);
+    for (int32_t at = 0; at < placed; ++at) {
+        int32_t index = order[at].index;
+        const Thing &thing = order[at].thing;
+        int32_t sector = SectorAt(thing.x, thing.y);
+        Mover mover;
+        StuckTest stuck{};
+        if (MoverOf(&thing, index, mover))
+            stuck = TestStuck(mover, thing.x, thing.y, sector);
+        placedSectors[index] = sector;
+        stuckTests[index] = stuck;
+    }
+}
+
+int32_t PlacedSector(int32_t index)
+{
+    return placedSectors[index];
+}
+
+void CheckStuck(int32_t index)
 {
     Mover mover;
     if (!MoverOf(checkedThings[index], index, mover))
         return;
-    StuckTest stuck = TestStuck(mover, checkedThings[index]->x, checkedThings[index]->y, sector);
+    const StuckTest &stuck = stuckTests[index];
     if (stuck.games == 0 || (stuck.start.hold == holdCeiling && CeilingMayRise(stuck.start.ceilingSector)))
         return;
     char hold[96], games[96] = "";

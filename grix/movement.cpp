@@ -22,24 +22,21 @@ struct NearLine {
     bool blocksMonsters;
 };
 
-// The linedefs and solid things that a mover's start and steps may touch,
-// each once, gathered for each mover by GatherNearLines and GatherNearThings
-// and read by TestLines and TestThings; records holds every linedef of the
-// level as they read it, made once by PrepareMovementTest, and seen for each
-// linedef the gathering that last took it.
+// The linedefs that a mover's start and steps may touch, each once,
+// gathered for each mover by GatherNearLines and read by TestLines; records
+// holds every linedef of the level as they read it, made once by
+// PrepareMovementTest, and seen for each linedef the gathering that last
+// took it.
 struct NearLines {
     int32_t count;
     const NearLine **lines;
     NearLine *records;
     uint32_t *seen;
     uint32_t gathering;
-    int32_t thingCount;
-    int32_t *things;   // indexes of solidThings
 };
 
 static NearLines nearLines;
 
-constexpr int64_t fracUnit = 65536;
 constexpr int64_t diagonal = 47000;   // the engine's step on each axis of a diagonal, per unit of speed
 constexpr int32_t maxStep = 24;
 
@@ -52,13 +49,8 @@ template <typename T> static T *Values(int32_t count)
 
 void PrepareMovementTest(const Thing *const *things, int32_t count)
 {
-    nearLines = NearLines{0,
-                          Values<const NearLine *>(levelMap.numLinedefs),
-                          Values<NearLine>(levelMap.numLinedefs),
-                          Values<uint32_t>(levelMap.numLinedefs),
-                          0,
-                          0,
-                          Values<int32_t>(count)};
+    nearLines = NearLines{0, Values<const NearLine *>(levelMap.numLinedefs), Values<NearLine>(levelMap.numLinedefs),
+                          Values<uint32_t>(levelMap.numLinedefs), 0};
     // A linedef whose vertexes the level does not hold is in no cell of the
     // grid, so no mover meets it; its record stays empty and unread.
     for (int32_t linedef = 0; linedef < levelMap.numLinedefs; ++linedef)
@@ -194,9 +186,14 @@ static NearLine NearLineOf(int32_t linedef)
 }
 
 // The linedefs of the cells within reach of the point, each once, so that
-// the nine squares a mover is tested at look at them alone.
-static void GatherNearLines(int32_t x, int32_t y, int32_t reach)
+// the nine squares a mover is tested at look at them alone; of those, a
+// linedef whose box lies beyond the box that holds all nine squares can
+// touch none of them and is left out.
+static void GatherNearLines(int32_t x, int32_t y, int32_t reach, const Mover &mover)
 {
+    int64_t span = int64_t{mover.radius + mover.speed} * fracUnit;
+    int64_t left = x * fracUnit - span, right = x * fracUnit + span;
+    int64_t bottom = y * fracUnit - span, top = y * fracUnit + span;
     const CellGrid &grid = mapLineGrid;
     NearLines &near = nearLines;
     near.count = 0;
@@ -213,51 +210,10 @@ static void GatherNearLines(int32_t x, int32_t y, int32_t reach)
                 if (near.seen[linedef] == near.gathering)
                     continue;
                 near.seen[linedef] = near.gathering;
-                near.lines[near.count++] = &near.records[linedef];
-            }
-        }
-    }
-}
-
-// Things have no height here: the engine tests their squares alone.
-static void TestThings(const Mover &mover, int64_t x, int64_t y, PlaceTest &place)
-{
-    const SolidThings &s = solidThings;
-    for (int32_t at = 0; at < nearLines.thingCount; ++at) {
-        int32_t k = nearLines.things[at];
-        int64_t reach = int64_t{s.radius[k] + mover.radius} * fracUnit;
-        if (std::llabs(s.x[k] * fracUnit - x) >= reach || std::llabs(s.y[k] * fracUnit - y) >= reach)
-            continue;
-        place.thingGames |= s.games[k];
-        if (place.firstThing < 0 || s.thing[k] < place.firstThing)
-            place.firstThing = s.thing[k];
-    }
-}
-
-// The solid things of the mover's games, other than itself, whose squares
-// its start or a step may overlap.
-static void GatherNearThings(const Mover &mover, int32_t x, int32_t y)
-{
-    const SolidThings &s = solidThings;
-    NearLines &near = nearLines;
-    near.thingCount = 0;
-    if (s.count == 0)
-        return;
-    int32_t reach = mover.radius + mover.speed + s.largest + 1;
-    int32_t firstColumn = std::max((x - reach - s.originX) >> s.cellShift, 0);
-    int32_t lastColumn = std::min((x + reach - s.originX) >> s.cellShift, s.columns - 1);
-    int32_t firstRow = std::max((y - reach - s.originY) >> s.cellShift, 0);
-    int32_t lastRow = std::min((y + reach - s.originY) >> s.cellShift, s.rows - 1);
-    for (int32_t row = firstRow; row <= lastRow; ++row) {
-        for (int32_t column = firstColumn; column <= lastColumn; ++column) {
-            int32_t index = row * s.columns + column;
-            for (int32_t at = s.cellStart[index]; at < s.cellStart[index + 1]; ++at) {
-                int32_t k = s.items[at];
-                int32_t within = s.radius[k] + mover.radius + mover.speed + 1;
-                if (s.thing[k] == mover.self || (s.games[k] & mover.games) == 0 || std::abs(s.x[k] - x) > within ||
-                    std::abs(s.y[k] - y) > within)
+                const NearLine &line = near.records[linedef];
+                if (right <= line.left || left >= line.right || top <= line.bottom || bottom >= line.top)
                     continue;
-                near.things[near.thingCount++] = k;
+                near.lines[near.count++] = &line;
             }
         }
     }
@@ -339,7 +295,7 @@ static uint16_t HeldGames(const Mover &mover, const PlaceTest &place)
 
 StuckTest TestStuck(const Mover &mover, int32_t x, int32_t y, int32_t sector)
 {
-    GatherNearLines(x, y, mover.radius + mover.speed + 1);
+    GatherNearLines(x, y, mover.radius + mover.speed + 1, mover);
     GatherNearThings(mover, x, y);
     StuckTest stuck{0, TestPlace(mover, x * fracUnit, y * fracUnit, nullptr, 0, sector)};
     if (stuck.start.hold == holdWall && stuck.start.linedef < 0)

@@ -16,21 +16,28 @@ int32_t SectorAt(int32_t x, int32_t y);
 // The solid things of the level that appear in some game, by cell, so that
 // a square looks only at those near it. Set by PrepareMovementTest; read by
 // TestStuck.
+struct SolidEntry {
+    int32_t thing;   // index in the checked things
+    int32_t x, y, radius;
+    uint16_t games;
+};
+
+// The entries lie cell by cell, those of a cell in the order of the things,
+// so that the things near a place are read from one stretch of memory: cell
+// c's are entries[i] for cellStart[c] <= i < cellStart[c + 1].
 struct SolidThings {
     int32_t count;
-    int32_t *thing;   // index in the checked things
-    int32_t *x;
-    int32_t *y;
-    int32_t *radius;
-    uint16_t *games;
+    SolidEntry *entries;
     int32_t largest;   // the largest radius of them
     int32_t cellShift;
     int32_t originX, originY, columns, rows;
-    int32_t *cellStart;   // as in a CellGrid
-    int32_t *items;
+    int32_t *cellStart;
 };
 
-extern SolidThings solidThings;
+// Those of a radius up to 32 (most) and the larger ones, apart: the reach
+// of the largest then widens only the look at the few.
+constexpr int32_t smallSolidRadius = 32;
+extern SolidThings solidThings[2];
 
 // Called by the checks before the first TestStuck, with the things of the
 // level as loaded and levelMap and its line grids ready: the solid things and
@@ -73,6 +80,14 @@ struct PlaceTest {
     int32_t ceilingSector;   // the sector of the lowest ceiling
     int32_t ownFloor;        // the floor of the sector under its centre
 };
+
+// The solid things near the mover at (x, y), for the tests of its start and
+// steps that follow: each adds to the place the games and the first of the
+// things whose squares overlap the mover's square centred at (x, y), given
+// in 16.16 (fracUnit to a unit).
+constexpr int64_t fracUnit = 65536;
+void GatherNearThings(const Mover &mover, int32_t x, int32_t y);
+void TestThings(const Mover &mover, int64_t x, int64_t y, PlaceTest &place);
 
 // The games in which the mover is held at its start and no single step in
 // any of the 8 directions frees it, with what holds it at its start; sector

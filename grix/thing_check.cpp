@@ -2,6 +2,7 @@
 // The checks of a level's things: what the engine would refuse, skip or
 // misplace, each found problem with the thing it concerns.
 #include "grix/thing_check.h"
+#include "grix/level_checks.h"
 #include "base/errors.h"
 #include "catalogue/catalogue.h"
 #include "grix/doom2_rules.h"
@@ -161,12 +162,11 @@ static void CheckLevelThings(const LevelRules &rules, bool onMap)
         // directions finds no sector: one ray would do on a sound map; four
         // keep a stray one-sided linedef inside a sector from putting the
         // things behind it outside.
-        int32_t sector = SectorAt(thing->x, thing->y);
-        if (sector < 0) {
+        if (PlacedSector(i) < 0) {
             ++outside;
             AddProblem(false, "outside-map", i, "stands in no sector of the map");
         }
-        CheckStuck(i, sector);
+        CheckStuck(i);
         if (overlaps[i] == 1)
             AddProblem(false, "overlap", i, "its square overlaps that of thing %d (line %d)", firstOverlap[i],
                        thingLineNotes[firstOverlap[i]].line);

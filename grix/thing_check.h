@@ -74,17 +74,6 @@ void CheckThingsWithoutMap(const LevelRules &rules);
 void AddProblem(bool error, const char *check, int32_t thing, const char *format, ...)
     __attribute__((format(printf, 4, 5)));
 
-// Called by CheckThings once the line grids are built, with the number of
-// things the engine loads: the solid things for CheckStuck.
-void PrepareStuckCheck(int32_t loaded);
-// Called by CheckThings for each thing loaded, with the sector it stands in
-// (SectorAt): a thing that moves but starts where it may not stand, with no
-// step that frees it. Needs PrepareStuckCheck.
-void CheckStuck(int32_t index, int32_t sector);
-// Called by CheckThings last: the locked linedefs whose key and the
-// teleporters whose destination never appear in some game.
-void CheckLineNeeds(int32_t loaded);
-
 // Called by CheckThings and by the HTML report for the WAD's other levels:
 // the totals of each skill of the count things, single player and
 // co-operative. Cannot fail.
