@@ -5,6 +5,7 @@
 // its own error line and exit code 20, leave an existing target as it was and
 // leave no temporary file behind.
 #include "tests/support/process.h"
+#include "tests/support/reliability_fixtures.h"
 #include "tests/support/texts.h"
 #include "tests/support/wad_fixture.h"
 
@@ -20,28 +21,6 @@
 namespace {
 
 // Runs command, its program first.
-RunResult RunCommand(const std::vector<std::string> &command, const RunOptions &options = {})
-{
-    return RunProgram(command[0], {command.begin() + 1, command.end()}, options);
-}
-
-// n things away from the centre of the room, so that Ins at the centre is
-// taken; the first is player 1's start, so that the level would start.
-std::vector<std::vector<int>> ManyThings(int n)
-{
-    std::vector<std::vector<int>> things;
-    for (int i = 0; i < n; ++i)
-        things.push_back({200 + 10 * (i % 100), 200 + 10 * (i / 100), 90, i == 0 ? 1 : 3001, 7});
-    return things;
-}
-
-// A square room of E1M1 around the origin.
-std::vector<FixtureLump> Room()
-{
-    return SimpleLevel("E1M1", {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}},
-                       {{0, 1}, {1, 2}, {2, 3}, {3, 0}}, {{0, 0, 90, 1, 7}});
-}
-
 // A WAD whose directory comes right after the header, before a large
 // VERTEXES lump, so that a cut after the first block of the file leaves the
 // directory whole and takes the vertices.

@@ -4,6 +4,7 @@
 // the middle of a save, a file-size limit, and saves that fail with edits
 // that must not be lost.
 #include "tests/support/process.h"
+#include "tests/support/reliability_fixtures.h"
 #include "tests/support/texts.h"
 #include "tests/support/wad_fixture.h"
 
@@ -23,27 +24,6 @@
 namespace {
 
 constexpr uid_t nobody = 65534;
-
-RunResult RunCommand(const std::vector<std::string> &command, const RunOptions &options = {})
-{
-    return RunProgram(command[0], {command.begin() + 1, command.end()}, options);
-}
-
-// n things away from the centre of the room, so that Ins at the centre is
-// taken; the first is player 1's start, without which grix writes no WAD.
-std::vector<std::vector<int>> ManyThings(int n)
-{
-    std::vector<std::vector<int>> things;
-    for (int i = 0; i < n; ++i)
-        things.push_back({200 + 10 * (i % 100), 200 + 10 * (i / 100), 90, i == 0 ? 1 : 3001, 7});
-    return things;
-}
-
-std::vector<FixtureLump> Room()
-{
-    return SimpleLevel("E1M1", {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}},
-                       {{0, 1}, {1, 2}, {2, 3}, {3, 0}}, {{0, 0, 90, 1, 7}});
-}
 
 // The three writers: molv's save, grix's thing file and grix's new WAD.
 enum WriterKind { molvSave, grixExtract, grixInclude };
